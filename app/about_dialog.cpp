@@ -1,0 +1,3 @@
+#include "app/about_dialog.h"
+
+INT_PTR CALLBACK AboutDialogProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }

@@ -1,0 +1,64 @@
+// The program's one global state record. Everything runs on the one UI thread.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "wad_record.h"
+
+constexpr int kPathSize = 512;       // every path buffer: at most 511 characters and a zero
+constexpr int kIwadSlotCount = 32;
+constexpr int kIwadKeySize = 32;
+constexpr int kIniPathSize = 1000;
+constexpr UINT MSG_UPDATE_TITLE = WM_USER + 1;
+
+// A menu with the handle of its Window popup, which the MDI client extends with the window list.
+struct FrameMenu {
+    HMENU menu;
+    HMENU windowPopup;
+};
+
+struct IwadSlot {
+    char* path;  // kPathSize bytes: the IWAD's path, or "(empty)"
+    char* key;   // kIwadKeySize bytes: "IWAD0" to "IWAD31"
+};
+
+struct AppState {
+    // Document
+    WadRecord* currentWad;
+    char* currentPath;        // kPathSize bytes, empty while untitled
+    const char* cmdLinePath;  // the command-line tail
+    uint8_t docOpen;
+    uint8_t docSaved;
+    uint8_t hasFileName;
+    uint8_t dirWindowOpen;
+
+    // Windows and resources
+    HINSTANCE appInstance;
+    HWND frameWnd;
+    HWND mdiClient;
+    HWND dirWnd;
+    FrameMenu defMenu;
+    FrameMenu dirMenu;
+    FrameMenu endoomMenu;
+    FrameMenu mapMenu;
+    FrameMenu playpalMenu;
+    FrameMenu texMenu;
+    HACCEL accelTable;
+    HCURSOR arrowCursor;
+    HCURSOR waitCursor;
+    HANDLE instanceMutex;
+
+    // IWAD settings
+    IwadSlot iwadSlots[kIwadSlotCount];
+    uint8_t useIwad;
+    int32_t iwadIndex;
+    char iniPath[kIniPathSize];
+};
+
+extern AppState app;
+
+// Shows a warning box (caption "Tarvok", owner the frame) and ends the process with exit code 1:
+// the program's answer to running out of memory where it cannot go on.
+[[noreturn]] void FatalError(const char* text, UINT icon = MB_ICONWARNING);

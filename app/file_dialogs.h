@@ -1,0 +1,18 @@
+// The common Open and Save As dialogs, through one shared OPENFILENAME record.
+#pragma once
+
+#include <windows.h>
+
+// Prepares the shared record once, with the frame as owner.
+void InitFileDialogs(HWND owner);
+
+// Each takes a kPathSize-byte buffer, empty on entry, and answers true when the user chose a file;
+// the buffer then holds its full path. The two WAD dialogs also copy the path into currentPath.
+bool ChooseWadToOpen(char* path);
+bool ChooseWadToSave(char* path);
+bool ChooseLumpToImport(char* path);
+bool ChooseLumpToExport(char* path);
+
+// owner: the window that the file dialog disables while it is open (the Choose IWAD dialog), so
+// that it cannot start a second file dialog; null keeps the frame as owner.
+bool ChooseIwadFile(char* path, HWND owner = nullptr);

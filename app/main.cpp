@@ -1,0 +1,11 @@
+#include <windows.h>
+
+#include "app/startup.h"
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
+{
+    int exitCode = StartTarvok(instance, CommandLineTail(GetCommandLineA()), StartupShowCommand());
+    if (exitCode != kStillRunning)
+        return exitCode;
+    return RunMessageLoop();
+}

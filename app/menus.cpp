@@ -1,0 +1,43 @@
+#include "app/menus.h"
+
+#include "resource.h"
+
+void UpdateMenuState()
+{
+    const struct {
+        UINT command;
+        bool enabled;
+    } rules[] = {
+        {IDM_CLOSE, app.docOpen != 0},
+        {IDM_SAVE, app.docOpen && !app.docSaved},
+        {IDM_SAVEAS, app.docOpen != 0},
+        {IDM_NEWDIR, app.docOpen && !app.dirWindowOpen},
+    };
+    const HMENU menus[] = {app.defMenu.menu,  app.dirMenu.menu,     app.endoomMenu.menu,
+                           app.mapMenu.menu,  app.playpalMenu.menu, app.texMenu.menu};
+    for (HMENU menu : menus) {
+        for (const auto& rule : rules) {
+            EnableMenuItem(menu, rule.command, MF_BYCOMMAND | MF_ENABLED);
+            if (!rule.enabled)
+                EnableMenuItem(menu, rule.command, MF_BYCOMMAND | MF_GRAYED);
+        }
+    }
+}
+
+void ShowFrameMenu(const FrameMenu& menu)
+{
+    SendMessageA(app.mdiClient, WM_MDISETMENU, reinterpret_cast<WPARAM>(menu.menu),
+                 reinterpret_cast<LPARAM>(menu.windowPopup));
+    UpdateMenuState();
+    DrawMenuBar(app.frameWnd);
+}
+
+void SwitchMenuOnActivate(HWND child, LPARAM activated, const FrameMenu& own)
+{
+    ShowFrameMenu(reinterpret_cast<HWND>(activated) == child ? own : app.defMenu);
+}
+
+void SwitchMenuOnSize(WPARAM sizeType, const FrameMenu& own)
+{
+    ShowFrameMenu(sizeType == SIZE_MINIMIZED ? app.defMenu : own);
+}

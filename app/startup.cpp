@@ -1,0 +1,184 @@
+#include "app/startup.h"
+
+#include <cstdlib>
+#include <new>
+
+#include "app/app_state.h"
+#include "app/frame_window.h"
+#include "dirwin/dir_window.h"
+#include "drennic.h"
+#include "palette/palette_window.h"
+#include "palette/swatch_view.h"
+#include "pellam.h"
+#include "resource.h"
+
+const char* CommandLineTail(const char* commandLine)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(commandLine ? commandLine : "");
+    if (*p == '"') {
+        ++p;
+        while (*p != '\0' && *p != '"')
+            ++p;
+        if (*p == '"')
+            ++p;
+    } else {
+        while (*p > ' ')
+            ++p;
+    }
+    while (*p >= 1 && *p <= ' ')
+        ++p;
+    return reinterpret_cast<const char*>(p);
+}
+
+int StartupShowCommand()
+{
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    GetStartupInfoA(&startup);
+    return (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : SW_SHOWDEFAULT;
+}
+
+static bool AllocateDocumentAndSlots()
+{
+    app.currentWad = new (std::nothrow) WadRecord();
+    app.currentPath = static_cast<char*>(std::calloc(kPathSize, 1));
+    if (app.currentWad == nullptr || app.currentPath == nullptr)
+        return false;
+    PellamDeallocWad(app.currentWad);
+    for (IwadSlot& slot : app.iwadSlots) {
+        slot.path = static_cast<char*>(std::malloc(kPathSize));
+        slot.key = static_cast<char*>(std::malloc(kIwadKeySize));
+        if (slot.path == nullptr || slot.key == nullptr)
+            return false;
+    }
+    return true;
+}
+
+static bool RegisterWindowClasses()
+{
+    const struct {
+        const char* name;
+        UINT style;
+        WNDPROC procedure;
+        int icon;
+        HBRUSH background;
+    } classes[] = {
+        {"MDIFrame", CS_HREDRAW | CS_VREDRAW, FrameWindowProc, IDI_LOGO,
+         reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1)},
+        {"MDIWadDirChild", CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, DirWindowProc, IDI_DIRECTORY,
+         static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH))},
+        {"MDIEndoomChild", CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, PlaceholderChildProc, IDI_ENDOOM,
+         static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))},
+        {"MDITextureChild", CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, PlaceholderChildProc, IDI_TEXTURE,
+         static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))},
+        {"MDIMapEditChild", CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, PlaceholderChildProc, IDI_MAP,
+         static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))},
+        {"MDIPlaypalChild", CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, PaletteWindowProc, IDI_PLAYPAL,
+         static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))},
+        {"PlaypalPalette", CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, SwatchViewProc, 0,
+         static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))},
+    };
+    for (const auto& c : classes) {
+        WNDCLASSA windowClass = {};
+        windowClass.style = c.style;
+        windowClass.lpfnWndProc = c.procedure;
+        windowClass.hInstance = app.appInstance;
+        windowClass.hIcon = c.icon ? LoadIconA(app.appInstance, MAKEINTRESOURCEA(c.icon)) : nullptr;
+        windowClass.hCursor = app.arrowCursor;
+        windowClass.hbrBackground = c.background;
+        windowClass.lpszClassName = c.name;
+        if (!RegisterClassA(&windowClass))
+            return false;
+    }
+    return true;
+}
+
+static FrameMenu LoadFrameMenu(const char* name, int windowPopupIndex)
+{
+    HMENU menu = LoadMenuA(app.appInstance, name);
+    return {menu, GetSubMenu(menu, windowPopupIndex)};
+}
+
+int StartTarvok(HINSTANCE instance, const char* commandLineTail, int showCommand)
+{
+    HANDLE mutex = CreateMutexA(nullptr, FALSE, "Tarvok");
+    if (mutex == nullptr)
+        return 0;
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        CloseHandle(mutex);
+        return 0;
+    }
+
+    app = AppState{};
+    app.instanceMutex = mutex;
+    app.docSaved = 1;
+    app.cmdLinePath = commandLineTail;
+    app.appInstance = instance;
+    app.arrowCursor = LoadCursorA(nullptr, IDC_ARROW);
+    app.waitCursor = LoadCursorA(nullptr, IDC_WAIT);
+
+    if (!AllocateDocumentAndSlots()) {
+        MessageBoxA(nullptr, "Memory allocation failed", "Tarvok", MB_ICONWARNING);
+        return 1;
+    }
+    SetCursor(app.waitCursor);
+    DrennicInitClipboard();
+
+    if (!RegisterWindowClasses()) {
+        MessageBoxA(nullptr, "Window Class Registration Error", "Tarvok", MB_ICONERROR);
+        return 1;
+    }
+
+    app.defMenu = LoadFrameMenu("DEFMENU", 2);
+    app.dirMenu = LoadFrameMenu("DIRMENU", 3);
+    app.playpalMenu = LoadFrameMenu("PLAYPALMENU", 3);
+    app.endoomMenu = LoadFrameMenu("ENDOOMMENU", 2);
+    app.mapMenu = LoadFrameMenu("MAPMENU", 3);
+    app.texMenu = LoadFrameMenu("TEXMENU", 3);
+    app.accelTable = LoadAcceleratorsA(instance, "Tarvok");
+
+    HWND frame = CreateWindowExA(0, "MDIFrame", "Tarvok", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                 nullptr, app.defMenu.menu, instance, nullptr);
+    if (frame == nullptr) {
+        MessageBoxA(nullptr, "Unable to create the main window", "Tarvok", MB_ICONERROR);
+        return 1;
+    }
+    app.frameWnd = frame;
+    app.mdiClient = GetWindow(frame, GW_CHILD);
+
+    ShowWindow(frame, showCommand);
+    UpdateWindow(frame);
+    return kStillRunning;
+}
+
+void DispatchAppMessage(MSG& msg)
+{
+    if (TranslateMDISysAccel(app.mdiClient, &msg))
+        return;
+    if (TranslateAcceleratorA(app.frameWnd, app.accelTable, &msg))
+        return;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+}
+
+int RunMessageLoop()
+{
+    MSG msg = {};
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0)
+        DispatchAppMessage(msg);
+    DestroyChildMenus();
+    return static_cast<int>(msg.wParam);
+}
+
+void DestroyChildMenus()
+{
+    for (HMENU menu : {app.dirMenu.menu, app.endoomMenu.menu, app.mapMenu.menu,
+                       app.playpalMenu.menu, app.texMenu.menu})
+        DestroyMenu(menu);
+}
+
+LRESULT CALLBACK PlaceholderChildProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefMDIChildProcA(window, message, wParam, lParam);
+}

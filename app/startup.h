@@ -1,0 +1,29 @@
+// Start-up, the message loop and the end of the run.
+#pragma once
+
+#include <windows.h>
+
+// What StartTarvok returns when the frame is up and the message loop should run.
+constexpr int kStillRunning = -1;
+
+// The process command line after the program name and the blanks behind it, unchanged.
+const char* CommandLineTail(const char* commandLine);
+
+// wShowWindow of the process's STARTUPINFO when it carries one, else SW_SHOWDEFAULT.
+int StartupShowCommand();
+
+// Start-up up to the shown frame: returns an exit code, or kStillRunning.
+int StartTarvok(HINSTANCE instance, const char* commandLineTail, int showCommand);
+
+// Offers one message to the MDI accelerators, then the frame's, then translates and dispatches.
+void DispatchAppMessage(MSG& msg);
+
+// Runs the message loop until the quit message, then destroys the menus and returns the quit
+// message's wParam.
+int RunMessageLoop();
+
+// After the loop: the five menus that are not the frame's (DEFMENU goes with the frame).
+void DestroyChildMenus();
+
+// The procedure of the three MDI child classes that have default behaviour only.
+LRESULT CALLBACK PlaceholderChildProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

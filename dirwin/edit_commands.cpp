@@ -1,0 +1,3 @@
+#include "dirwin/edit_commands.h"
+
+void RunEditCommand(HWND, int) {}

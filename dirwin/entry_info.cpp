@@ -1,0 +1,3 @@
+#include "dirwin/entry_info.h"
+
+void RefreshEntryInfo(HWND, int32_t) {}

@@ -1,0 +1,6 @@
+// The swatch view: the 256 colours of one palette as 16 rows of 16 swatches.
+#pragma once
+
+#include <windows.h>
+
+LRESULT CALLBACK SwatchViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

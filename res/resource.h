@@ -1,0 +1,68 @@
+// Resource, command and control identifiers shared by the code and tarvok.rc.
+#pragma once
+
+// Icons
+#define IDI_LOGO        101
+#define IDI_TEXTURE     102
+#define IDI_DIRECTORY   103
+#define IDI_ENDOOM      104
+#define IDI_PLAYPAL     105
+#define IDI_MAP         106
+
+// File menu
+#define IDM_NEW         40001
+#define IDM_OPEN        40002   // Ctrl+O
+#define IDM_CLOSE       40003
+#define IDM_SAVE        40004   // Ctrl+S
+#define IDM_SAVEAS      40005
+#define IDM_EXIT        40006
+
+// Edit menus
+#define IDM_CUT         40101   // Ctrl+X
+#define IDM_COPY        40102   // Ctrl+C
+#define IDM_PASTE       40103   // Ctrl+V
+#define IDM_NEWENTRY    40104   // Ctrl+N
+#define IDM_DELETEENTRY 40105   // Del
+#define IDM_RENAMEENTRY 40106   // Ctrl+R
+#define IDM_IMPORT      40107   // Ctrl+I
+#define IDM_EXPORT      40108   // Ctrl+E
+#define IDM_SELECTALL   40109   // Ctrl+A
+#define IDM_CHANGETYPE  40110
+#define IDM_RESETPAL    40111
+#define IDM_RESETALL    40112
+
+// Options menu
+#define IDM_CHOOSEIWAD  40201   // F2
+#define IDM_BLINK       40202
+#define IDM_COLOR       40203
+
+// Window menu
+#define IDM_TILEHORZ    40301
+#define IDM_TILEVERT    40302
+#define IDM_ARRANGE     40303
+#define IDM_CASCADE     40304
+#define IDM_CLOSEALL    40305
+#define IDM_CLOSEWINDOW 40306
+#define IDM_NEWDIR      40307   // F3
+
+// Help menu
+#define IDM_ABOUT       40401
+
+// The MDI client numbers its window-list items from here, above every command.
+#define IDM_FIRSTCHILD  50000
+
+// Controls of the directory window
+#define IDC_ENTRYLIST   10
+#define IDC_DUMPAREA    11
+#define IDC_INFOLINE    12
+
+// Controls of the palette editor
+#define IDC_PALETTELIST 20
+#define IDC_SWATCHVIEW  21
+
+// Dialog controls
+#define IDC_ADDIWAD     1003
+#define IDC_REMOVEIWAD  1004
+#define IDC_IWADLIST    1005
+#define IDC_ABOUTTEXT   1006
+#define IDC_NAMEEDIT    1007
