@@ -1,8 +1,87 @@
 #include "app/file_dialogs.h"
 
-void InitFileDialogs(HWND) {}
-bool ChooseWadToOpen(char*) { return false; }
-bool ChooseWadToSave(char*) { return false; }
-bool ChooseLumpToImport(char*) { return false; }
-bool ChooseLumpToExport(char*) { return false; }
-bool ChooseIwadFile(char*, HWND) { return false; }
+#include <commdlg.h>
+
+#include <cstring>
+
+#include "app/app_state.h"
+
+namespace {
+
+// The one record behind every file dialog; each use sets the fields that differ.
+OPENFILENAMEA fileDialog;
+HWND frameOwner;
+bool dialogRunning;
+
+const char kWadFilter[] = "Doom Files (*.WAD)\0*.wad\0All Files (*.*)\0*.*\0";
+const char kLumpFilter[] = "Doom Lumps (*.LMP)\0*.lmp\0All Files (*.*)\0*.*\0";
+constexpr DWORD kOpenFlags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+constexpr DWORD kSaveFlags = OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
+
+enum class Kind { Open, Save };
+
+bool RunFileDialog(Kind kind, char* path, const char* filter, const char* defaultExtension,
+                   const char* title, DWORD flags, HWND owner = nullptr)
+{
+    // The record is shared: a second dialog while one is open would overwrite its fields.
+    if (dialogRunning)
+        return false;
+    fileDialog.hwndOwner = owner ? owner : frameOwner;
+    fileDialog.lpstrFile = path;
+    fileDialog.lpstrFileTitle = nullptr;
+    fileDialog.lpstrFilter = filter;
+    fileDialog.lpstrDefExt = defaultExtension;
+    fileDialog.lpstrTitle = title;
+    fileDialog.Flags = flags;
+    dialogRunning = true;
+    BOOL chosen = kind == Kind::Open ? GetOpenFileNameA(&fileDialog) : GetSaveFileNameA(&fileDialog);
+    dialogRunning = false;
+    path[kPathSize - 1] = '\0';
+    return chosen != FALSE;
+}
+
+bool ChooseDocumentPath(Kind kind, char* path, DWORD flags)
+{
+    if (!RunFileDialog(kind, path, kWadFilter, "wad", nullptr, flags))
+        return false;
+    std::memcpy(app.currentPath, path, std::strlen(path) + 1);
+    return true;
+}
+
+}  // namespace
+
+void InitFileDialogs(HWND owner)
+{
+    frameOwner = owner;
+    fileDialog = OPENFILENAMEA{};
+    fileDialog.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+    fileDialog.hwndOwner = owner;
+    fileDialog.nMaxFile = kPathSize;
+    fileDialog.nMaxFileTitle = kPathSize;
+    fileDialog.lpstrInitialDir = "c:\\";
+}
+
+bool ChooseWadToOpen(char* path)
+{
+    return ChooseDocumentPath(Kind::Open, path, kOpenFlags);
+}
+
+bool ChooseWadToSave(char* path)
+{
+    return ChooseDocumentPath(Kind::Save, path, kSaveFlags);
+}
+
+bool ChooseIwadFile(char* path, HWND owner)
+{
+    return RunFileDialog(Kind::Open, path, kWadFilter, "wad", "OpenIWAD", kOpenFlags, owner);
+}
+
+bool ChooseLumpToImport(char* path)
+{
+    return RunFileDialog(Kind::Open, path, kLumpFilter, "lmp", "Import Lump", kOpenFlags);
+}
+
+bool ChooseLumpToExport(char* path)
+{
+    return RunFileDialog(Kind::Save, path, kLumpFilter, "lmp", "Export Lump", kSaveFlags);
+}

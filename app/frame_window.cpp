@@ -1,12 +1,15 @@
 #include "app/frame_window.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "app/about_dialog.h"
 #include "app/app_state.h"
 #include "app/file_dialogs.h"
 #include "app/menus.h"
 #include "drennic.h"
+#include "fosker.h"
 #include "iwad/choose_iwad_dialog.h"
 #include "iwad/iwad_settings.h"
 #include "pellam.h"
@@ -24,7 +27,17 @@ HWND CreateDirectoryWindow()
     return app.dirWnd;
 }
 
-void OpenDocumentWindow(const char*) {}
+void OpenDocumentWindow(const char* path)
+{
+    if (path != app.currentPath) {
+        std::strncpy(app.currentPath, path, kPathSize - 1);
+        app.currentPath[kPathSize - 1] = '\0';
+    }
+    app.docOpen = 1;
+    app.docSaved = 1;
+    CreateDirectoryWindow();
+    SendMessageA(app.dirWnd, MSG_UPDATE_TITLE, 0, 0);
+}
 
 void CloseDocument()
 {
@@ -33,7 +46,47 @@ void CloseDocument()
     PellamDeallocWad(app.currentWad);
 }
 
-void CloseAllChildren() {}
+static BOOL CALLBACK CloseChildIfItAgrees(HWND window, LPARAM)
+{
+    // Only the MDI children themselves: not icon titles, which have an owner, and not the
+    // controls inside the children, which the enumeration hands over too.
+    if (GetWindow(window, GW_OWNER) != nullptr || GetParent(window) != app.mdiClient)
+        return TRUE;
+    SendMessageA(app.mdiClient, WM_MDIRESTORE, reinterpret_cast<WPARAM>(window), 0);
+    if (SendMessageA(window, WM_QUERYENDSESSION, 0, 0))
+        SendMessageA(app.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0);
+    return TRUE;
+}
+
+void CloseAllChildren()
+{
+    EnumChildWindows(app.mdiClient, CloseChildIfItAgrees, 0);
+}
+
+// The command-line tail names the WAD to open. Windows passes a path with blanks in one pair of
+// double quotes; the file is the path inside them.
+static std::string CommandLineWadPath(const char* tail)
+{
+    std::string path = tail;
+    if (path.size() >= 2 && path.front() == '"' && path.back() == '"' &&
+        path.find('"', 1) == path.size() - 1)
+        path = path.substr(1, path.size() - 2);
+    return path;
+}
+
+static void LoadCommandLineWad(HWND frame)
+{
+    std::string path = CommandLineWadPath(app.cmdLinePath);
+    // A path longer than a path buffer could not be saved back under its own name.
+    if (path.size() < kPathSize && FoskerLoadWadFile(path.c_str(), app.currentWad)) {
+        OpenDocumentWindow(path.c_str());
+        return;
+    }
+    SetCursor(app.arrowCursor);
+    MessageBoxA(frame, "Could not open file", "Tarvok", MB_ICONWARNING);
+    CloseDocument();
+    std::memset(app.currentPath, 0, kPathSize);
+}
 
 static void OnCreate(HWND frame)
 {
@@ -48,6 +101,8 @@ static void OnCreate(HWND frame)
     InitIwadSlots();
     LoadIwadSettings();
     UpdateMenuState();
+    if (app.cmdLinePath != nullptr && app.cmdLinePath[0] != '\0')
+        LoadCommandLineWad(frame);
     SetCursor(app.arrowCursor);
 }
 
