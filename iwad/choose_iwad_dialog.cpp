@@ -79,7 +79,7 @@ void OnOk(HWND dialog, LRESULT item)
         return;
     if (IsEmptySlot(SlotPathOfItem(item))) {
         ShowBox(dialog, "Bad Selection.\n\nUse \"(none)\" if you do not want to use an IWAD.",
-                    MB_ICONWARNING);
+                MB_ICONWARNING);
         return;
     }
     app.useIwad = 1;
@@ -91,9 +91,9 @@ void OnAdd(HWND dialog, HWND list, LRESULT item)
 {
     if (!IsSlotItem(item)) {
         ShowBox(dialog,
-                    "Cannot add an IWAD to this entry. Select the IWAD you want to replace from "
-                    "the list,\nthen try to add one.",
-                    MB_ICONWARNING);
+                "Cannot add an IWAD to this entry. Select the IWAD you want to replace from "
+                "the list,\nthen try to add one.",
+                MB_ICONWARNING);
         return;
     }
     // Owned by this dialog, the file dialog disables it, so Add cannot start a second one.
