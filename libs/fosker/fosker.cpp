@@ -12,10 +12,11 @@
 #include "pellam.h"
 
 #ifdef _WIN32
-// The one Windows call the libraries need; declared here so that no Windows header comes in.
+// The two Windows calls the libraries need, declared here so that no Windows header comes in.
 extern "C" __declspec(dllimport) int __stdcall MoveFileExA(const char* existingName,
                                                            const char* newName,
                                                            unsigned long flags);
+extern "C" __declspec(dllimport) unsigned long __stdcall GetFileAttributesA(const char* name);
 #else
 #include <filesystem>
 #endif
@@ -233,11 +234,15 @@ bool WriteWad(std::FILE* stream, const WadRecord* wad, uint32_t dirOffset)
     return true;
 }
 
+// A read-only target is not replaced, though the folder would allow it.
 #ifdef _WIN32
 bool ReplaceFile(const std::string& from, const char* to)
 {
+    const unsigned long kInvalidAttributes = 0xFFFFFFFF, kReadOnly = 0x1;
     const unsigned long kReplaceExisting = 0x1, kWriteThrough = 0x8;
-    // Refused for a read-only target, which is what we want.
+    const unsigned long attributes = GetFileAttributesA(to);
+    if (attributes != kInvalidAttributes && (attributes & kReadOnly) != 0)
+        return false;
     return MoveFileExA(from.c_str(), to, kReplaceExisting | kWriteThrough) != 0;
 }
 #else
@@ -247,7 +252,6 @@ bool ReplaceFile(const std::string& from, const char* to)
     std::error_code error;
     fs::file_status target = fs::status(to, error);
     if (fs::exists(target)) {
-        // rename() would replace a file without write permission; Windows refuses, and so do we.
         const fs::perms writable = fs::perms::owner_write | fs::perms::group_write |
                                    fs::perms::others_write;
         if ((target.permissions() & writable) == fs::perms::none)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -116,9 +117,9 @@ struct WadImage {
 
     Bytes Build() const
     {
-        Bytes bytes(12);
+        Bytes bytes(12 + body.size());
         std::memcpy(bytes.data(), tag.data(), std::min<size_t>(tag.size(), 4));
-        bytes.insert(bytes.end(), body.begin(), body.end());
+        std::copy(body.begin(), body.end(), bytes.begin() + 12);
         uint32_t at = dirOffset.value_or(static_cast<uint32_t>(bytes.size()));
         PutU32(bytes, 4, count.value_or(static_cast<uint32_t>(entries.size())));
         PutU32(bytes, 8, headerOffset.value_or(at));
