@@ -210,18 +210,22 @@ LRESULT CALLBACK DirWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 void FillEntryList(HWND window)
 {
     HWND list = GetDlgItem(window, IDC_ENTRYLIST);
+    // Redraw stays off from the reset to the selection of item 0: without it a long directory
+    // repaints once per item, and the reset and the selection would each paint the list once
+    // more on their own.
+    SendMessageA(list, WM_SETREDRAW, FALSE, 0);
     SendMessageA(list, LB_RESETCONTENT, 0, 0);
     if (app.currentWad != nullptr) {
-        // Without redraw off a long directory would repaint once per item.
-        SendMessageA(list, WM_SETREDRAW, FALSE, 0);
         char name[kNameBufferSize] = "";
         for (int32_t i = 0; i < app.currentWad->numEntries; ++i) {
             std::memcpy(name, app.currentWad->entries[i].name, 8);
             SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
         }
-        SendMessageA(list, WM_SETREDRAW, TRUE, 0);
     }
     SendMessageA(list, LB_SETSEL, TRUE, 0);
+    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+    // Turning redraw on does not repaint by itself on every Windows version.
+    InvalidateRect(list, nullptr, TRUE);
 }
 
 static bool IsSelected(HWND list, int index)

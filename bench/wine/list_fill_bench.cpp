@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kRuns = 9;
+constexpr int kRuns = 15;
 constexpr DWORD kListStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY |
                              LBS_EXTENDEDSEL | LBS_DISABLENOSCROLL;
 
@@ -133,8 +133,6 @@ bool Measure(const char* label, HWND host)
 void SyntheticWad(int count)
 {
     PellamDeallocWad(app.currentWad);
-    app.currentWad->entries.clear();
-    app.currentWad->lumpData.clear();
     for (int i = 0; i < count; ++i) {
         WadDirEntry entry = {};
         char name[16];
