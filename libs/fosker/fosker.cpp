@@ -98,9 +98,9 @@ bool IsWadTag(const uint8_t* bytes)
     return tag == WadTypeValue("IWAD") || tag == WadTypeValue("PWAD");
 }
 
-// Reads byte ranges of a file, visited in ascending order, through one small window: ranges
-// that follow each other or leave gaps cost no seek, and a range larger than the window goes
-// straight into its own buffer.
+// Reads byte ranges of a file, visited in ascending order, through one small window: small
+// ranges that follow each other cost one read per window, and a range as large as the window
+// goes straight into its own buffer.
 class RangeReader {
 public:
     RangeReader(std::FILE* stream, int64_t fileSize)
