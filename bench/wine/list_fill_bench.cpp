@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "bench/wine/bench_clock.h"
 #include "dirwin/dir_window.h"
 #include "fosker.h"
 #include "pellam.h"
@@ -21,18 +22,6 @@ namespace {
 constexpr int kRuns = 15;
 constexpr DWORD kListStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY |
                              LBS_EXTENDEDSEL | LBS_DISABLENOSCROLL;
-
-double Milliseconds()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 void Pump()
 {
@@ -65,12 +54,6 @@ HWND CreateHost()
     UpdateWindow(host);
     Pump();
     return host;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 void Empty(HWND list)

@@ -7,6 +7,7 @@
 
 #include "iwad/choose_iwad_dialog.h"
 #include "resource.h"
+#include "tests/ui/dialog_template.h"
 #include "tests/ui/harness.h"
 
 using namespace ui;
@@ -105,68 +106,13 @@ TEST_F(ChooseIwadTest, TemplateHasItsCaptionSizeFontAndFiveControls)
     Start();
     Expect(Inspect(
         [](HWND dialog) {
-            EXPECT_EQ(WindowText(dialog), "Choose IWAD");
-            // A shown dialog also carries WS_VISIBLE, WS_CLIPSIBLINGS and DS_3DLOOK, which the
-            // system adds.
-            DWORD added = WS_VISIBLE | WS_CLIPSIBLINGS | DS_3DLOOK;
-            EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(dialog, GWL_STYLE)) & ~added, 0x80C800C0u);
-            RECT size = {0, 0, 247, 105};
-            MapDialogRect(dialog, &size);
-            RECT client;
-            GetClientRect(dialog, &client);
-            EXPECT_EQ(client.right, size.right);
-            EXPECT_EQ(client.bottom, size.bottom);
-
-            LOGFONTA font = {};
-            GetObjectA(reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0)),
-                       sizeof font, &font);
-            HDC screen = GetDC(nullptr);
-            EXPECT_EQ(font.lfHeight, -MulDiv(8, GetDeviceCaps(screen, LOGPIXELSY), 72));
-            ReleaseDC(nullptr, screen);
-            EXPECT_STREQ(font.lfFaceName, "MS Sans Serif");
-
-            const struct {
-                int id;
-                const char* className;
-                const char* text;
-                DWORD style;
-                RECT units;  // x, y, width, height
-            } controls[] = {
-                {IDOK, "Button", "OK", 0x50010001, {182, 7, 58, 14}},
-                {IDCANCEL, "Button", "Cancel", 0x50010000, {182, 27, 58, 14}},
-                {IDC_IWADLIST, "ListBox", "", 0x50A10103, {7, 7, 166, 91}},
-                {IDC_ADDIWAD, "Button", "Add IWAD...", 0x50010000, {182, 64, 58, 14}},
-                {IDC_REMOVEIWAD, "Button", "Remove IWAD", 0x50010000, {182, 84, 58, 14}},
-            };
-            HWND child = GetWindow(dialog, GW_CHILD);
-            for (const auto& c : controls) {
-                SCOPED_TRACE("control " + std::to_string(c.id));
-                ASSERT_NE(child, nullptr);
-                EXPECT_EQ(GetDlgCtrlID(child), c.id);
-                char className[32] = "";
-                GetClassNameA(child, className, sizeof className);
-                EXPECT_STREQ(className, c.className);
-                if (c.id != IDC_IWADLIST) {
-                    EXPECT_EQ(WindowText(child), c.text);
-                }
-                // The dialog manager turns a control's WS_BORDER into WS_EX_CLIENTEDGE.
-                DWORD style = static_cast<DWORD>(GetWindowLongA(child, GWL_STYLE));
-                if (GetWindowLongA(child, GWL_EXSTYLE) & WS_EX_CLIENTEDGE)
-                    style |= WS_BORDER;
-                EXPECT_EQ(style, c.style);
-                // Position and size are each converted from dialog units.
-                RECT expected = c.units;
-                MapDialogRect(dialog, &expected);
-                RECT actual;
-                GetWindowRect(child, &actual);
-                MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&actual), 2);
-                EXPECT_EQ(actual.left, expected.left);
-                EXPECT_EQ(actual.top, expected.top);
-                EXPECT_EQ(actual.right - actual.left, expected.right);
-                EXPECT_EQ(actual.bottom - actual.top, expected.bottom);
-                child = GetWindow(child, GW_HWNDNEXT);
-            }
-            EXPECT_EQ(child, nullptr) << "more than five controls";
+            ExpectDialogTemplate(
+                dialog, "Choose IWAD", 0x80C800C0, {247, 105},
+                {{IDOK, "Button", "OK", 0x50010001, {182, 7, 58, 14}},
+                 {IDCANCEL, "Button", "Cancel", 0x50010000, {182, 27, 58, 14}},
+                 {IDC_IWADLIST, "ListBox", nullptr, 0x50A10103, {7, 7, 166, 91}},
+                 {IDC_ADDIWAD, "Button", "Add IWAD...", 0x50010000, {182, 64, 58, 14}},
+                 {IDC_REMOVEIWAD, "Button", "Remove IWAD", 0x50010000, {182, 84, 58, 14}}});
         },
         IDCANCEL));
     Command(IDM_CHOOSEIWAD);

@@ -1,0 +1,645 @@
+// The directory window's edit commands: their preconditions and boxes, what each does to the
+// document and the list, the keys that reach them, and a whole edit session saved and reloaded.
+#include <cstring>
+#include <optional>
+
+#include "dirwin/dir_window.h"
+#include "fosker.h"
+#include "pellam.h"
+#include "resource.h"
+#include "tests/ui/document_fixture.h"
+#include "tests/ui/harness.h"
+
+using namespace ui;
+
+namespace {
+
+HWND List()
+{
+    return GetDlgItem(app.dirWnd, IDC_ENTRYLIST);
+}
+
+std::string InfoLine()
+{
+    return WindowText(GetDlgItem(app.dirWnd, IDC_INFOLINE));
+}
+
+void Select(const std::vector<int>& items)
+{
+    SendMessageA(List(), LB_SETSEL, FALSE, -1);
+    for (int item : items)
+        SendMessageA(List(), LB_SETSEL, TRUE, item);
+}
+
+std::vector<int> SelectedItems()
+{
+    std::vector<int> items;
+    LRESULT count = SendMessageA(List(), LB_GETCOUNT, 0, 0);
+    for (int i = 0; i < count; ++i)
+        if (SendMessageA(List(), LB_GETSEL, i, 0) > 0)
+            items.push_back(i);
+    return items;
+}
+
+std::vector<std::string> ListItems()
+{
+    std::vector<std::string> items;
+    LRESULT count = SendMessageA(List(), LB_GETCOUNT, 0, 0);
+    for (int i = 0; i < count; ++i) {
+        char text[16] = "";
+        SendMessageA(List(), LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+        items.push_back(text);
+    }
+    return items;
+}
+
+// The 8 name bytes of an entry.
+std::string NameBytes(const WadRecord& wad, int index)
+{
+    return std::string(wad.entries[static_cast<size_t>(index)].name, 8);
+}
+
+std::string NameText(const WadRecord& wad, int index)
+{
+    std::string name = NameBytes(wad, index);
+    return name.substr(0, name.find('\0'));
+}
+
+std::vector<uint8_t> EntryBytes(const WadRecord& wad, int index)
+{
+    const uint8_t* data = wad.lumpData[static_cast<size_t>(index)];
+    int32_t size = wad.entries[static_cast<size_t>(index)].size;
+    return data != nullptr ? std::vector<uint8_t>(data, data + size) : std::vector<uint8_t>();
+}
+
+// Names of the record in order; the list must show the same after every command.
+std::vector<std::string> RecordNames()
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < app.currentWad->numEntries; ++i)
+        names.push_back(NameText(*app.currentWad, i));
+    return names;
+}
+
+// E0 to E9, entry i holding i + 1 bytes counting up from 16 * i.
+std::vector<FixtureEntry> TenEntries()
+{
+    std::vector<FixtureEntry> entries;
+    for (int i = 0; i < 10; ++i)
+        entries.push_back({"E" + std::to_string(i), Bytes(static_cast<size_t>(i + 1),
+                                                           static_cast<uint8_t>(16 * i))});
+    return entries;
+}
+
+std::vector<std::string> Names(std::initializer_list<int> numbers)
+{
+    std::vector<std::string> names;
+    for (int n : numbers)
+        names.push_back("E" + std::to_string(n));
+    return names;
+}
+
+// A box of the edit commands: owner the frame, caption "Tarvok", one OK button.
+::testing::AssertionResult IsBox(const ShownWindow& shown, const std::string& text, UINT icon)
+{
+    if (shown.text == text && shown.icon == icon && shown.owner == app.frameWnd &&
+        shown.caption == "Tarvok" && shown.buttons == std::vector<int>{IDOK})
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "box \"" << shown.caption << "\": \"" << shown.text << "\", icon " << shown.icon
+           << ", " << shown.buttons.size() << " buttons, owner "
+           << (shown.owner == app.frameWnd ? "the frame" : "another window");
+}
+
+class EditCommandsTest : public UiTest {
+protected:
+    // A fresh directory window on a fresh document, as a load leaves it.
+    void Open(const std::vector<FixtureEntry>& entries, const std::string& type = "PWAD")
+    {
+        if (IsWindow(app.dirWnd))
+            SendMessageA(app.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(app.dirWnd), 0);
+        Pump();
+        OpenFixtureDocument(entries, type);
+    }
+
+    static bool SaveEnabled() { return !IsGreyed(app.dirMenu.menu, IDM_SAVE); }
+};
+
+const char kCut[] = "Cannot cut, no items selected.";
+const char kCopy[] = "Cannot copy, no items selected";
+const char kPasteWhere[] = "Cannot paste. Select one location at\nwhich you want to paste";
+const char kClipboardEmpty[] = "Clipboard is empty";
+const char kNewWhere[] =
+    "Cannot create a new entry. Select one location at\nwhich you want to insert a new entry";
+const char kDelete[] = "Unable to delete. Select at\nleast one entry to delete.";
+const char kRename[] = "Unable to rename. Select one entry to rename.";
+const char kImport[] = "Unable to import. Select one entry to rename.";
+const char kExport[] = "Unable to export. Select one entry to rename.";
+
+// What one command does in one selection state: a box answered with OK, a dialog that is
+// cancelled, or nothing shown; and whether the document is marked changed.
+struct Outcome {
+    const char* box = nullptr;
+    UINT icon = 0;
+    const char* dialog = nullptr;
+    bool changed = false;
+};
+
+Outcome Box(const char* text, UINT icon)
+{
+    return {text, icon, nullptr, false};
+}
+
+Outcome Dialog(const char* caption)
+{
+    return {nullptr, 0, caption, false};
+}
+
+Outcome Done(bool changed)
+{
+    return {nullptr, 0, nullptr, changed};
+}
+
+}  // namespace
+
+// Every command in four states: nothing selected, one entry (3), two entries (2 and 5), and an
+// empty document. The entry clipboard is empty until the first Cut or Copy, so Paste comes twice.
+TEST_F(EditCommandsTest, EachCommandChecksItsPreconditionBeforeItChangesAnything)
+{
+    const UINT warn = MB_ICONWARNING, info = MB_ICONINFORMATION;
+    const struct {
+        const char* label;
+        int command;
+        Outcome none, one, two, empty;
+    } cases[] = {
+        {"Paste, clipboard empty", IDM_PASTE, Box(kClipboardEmpty, info),
+         Box(kClipboardEmpty, info), Box(kPasteWhere, warn), Box(kClipboardEmpty, info)},
+        {"Cut", IDM_CUT, Box(kCut, info), Done(true), Done(true), Box(kCut, info)},
+        {"Copy", IDM_COPY, Box(kCopy, info), Done(false), Done(false), Box(kCopy, info)},
+        {"Paste", IDM_PASTE, Done(true), Done(true), Box(kPasteWhere, warn), Done(true)},
+        {"New Entry", IDM_NEWENTRY, Dialog("New Entry Name"), Dialog("New Entry Name"),
+         Box(kNewWhere, warn), Dialog("New Entry Name")},
+        {"Delete Entry", IDM_DELETEENTRY, Box(kDelete, warn), Done(true), Done(true),
+         Box(kDelete, warn)},
+        {"Rename Entry", IDM_RENAMEENTRY, Box(kRename, warn), Dialog("Rename Entry"),
+         Box(kRename, warn), Box(kRename, warn)},
+        {"Import", IDM_IMPORT, Box(kImport, warn), Dialog("Import Lump"), Box(kImport, warn),
+         Box(kImport, warn)},
+        {"Export", IDM_EXPORT, Box(kExport, warn), Dialog("Export Lump"), Box(kExport, warn),
+         Box(kExport, warn)},
+        {"Select All", IDM_SELECTALL, Done(false), Done(false), Done(false), Done(false)},
+        {"Change IWAD/PWAD", IDM_CHANGETYPE, Done(true), Done(true), Done(true), Done(true)},
+        {"Close", IDM_CLOSEWINDOW, Done(false), Done(false), Done(false), Done(false)},
+    };
+    Start();
+    for (const auto& c : cases) {
+        const struct {
+            const char* label;
+            bool emptyDocument;
+            std::vector<int> selection;
+            const Outcome& outcome;
+        } states[] = {{"nothing selected", false, {}, c.none},
+                      {"one selected", false, {3}, c.one},
+                      {"two selected", false, {2, 5}, c.two},
+                      {"empty document", true, {}, c.empty}};
+        for (const auto& s : states) {
+            SCOPED_TRACE(std::string(c.label) + ", " + s.label);
+            Open(s.emptyDocument ? std::vector<FixtureEntry>{} : TenEntries());
+            Select(s.selection);
+            std::vector<std::string> before = RecordNames();
+            if (s.outcome.box)
+                Expect(Press(IDOK));
+            if (s.outcome.dialog)
+                Expect(Press(IDCANCEL));
+            TakeShown();
+            Command(c.command);
+            std::vector<ShownWindow> shown = TakeShown();
+            if (s.outcome.box) {
+                ASSERT_EQ(shown.size(), 1u);
+                EXPECT_TRUE(IsBox(shown[0], s.outcome.box, s.outcome.icon));
+            } else if (s.outcome.dialog) {
+                ASSERT_EQ(shown.size(), 1u);
+                EXPECT_EQ(shown[0].caption, s.outcome.dialog);
+                EXPECT_EQ(shown[0].owner, app.frameWnd);
+            } else {
+                EXPECT_EQ(shown.size(), 0u);
+            }
+            EXPECT_EQ(app.docSaved, s.outcome.changed ? 0 : 1);
+            EXPECT_EQ(SaveEnabled(), s.outcome.changed);
+            if (!s.outcome.changed && c.command != IDM_CLOSEWINDOW) {
+                EXPECT_EQ(RecordNames(), before);
+                EXPECT_EQ(ListItems(), before);
+            }
+            if (c.command == IDM_CLOSEWINDOW) {
+                EXPECT_FALSE(IsWindow(app.dirWnd));
+                EXPECT_EQ(app.dirWindowOpen, 0);
+                EXPECT_EQ(app.docOpen, 1) << "closing the window keeps the document";
+            }
+        }
+    }
+}
+
+TEST_F(EditCommandsTest, CutOfFiveAndSevenTakesThemOutAndPasteBringsThemBackInOrder)
+{
+    Start();
+    Open(TenEntries());
+    Select({5, 7});
+    Command(IDM_CUT);
+    EXPECT_EQ(RecordNames(), Names({0, 1, 2, 3, 4, 6, 8, 9}));
+    EXPECT_EQ(ListItems(), RecordNames());
+    EXPECT_EQ(SelectedItems(), std::vector<int>{0}) << "only the new item 0";
+    EXPECT_EQ(InfoLine().substr(0, 2), "E0");
+    EXPECT_EQ(app.docSaved, 0);
+
+    Select({});
+    Command(IDM_PASTE);
+    EXPECT_EQ(RecordNames(), Names({5, 7, 0, 1, 2, 3, 4, 6, 8, 9}));
+    EXPECT_EQ(EntryBytes(*app.currentWad, 0), Bytes(6, 80));
+    EXPECT_EQ(EntryBytes(*app.currentWad, 1), Bytes(8, 112));
+    EXPECT_EQ(ListItems(), RecordNames());
+    EXPECT_EQ(Shown().size(), 0u);
+}
+
+TEST_F(EditCommandsTest, CopyKeepsTheDocumentAndPasteGoesWhereTheSelectionSays)
+{
+    Start();
+    Open(TenEntries());
+    Expect(Press(IDOK));
+    Command(IDM_PASTE);
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_TRUE(IsBox(Shown()[0], kClipboardEmpty, MB_ICONINFORMATION)) << "before any copy";
+
+    Select({1, 3});
+    Command(IDM_COPY);
+    EXPECT_EQ(RecordNames(), Names({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(SelectedItems(), std::vector<int>{0}) << "the refill drops the selection";
+    EXPECT_EQ(app.docSaved, 1);
+    EXPECT_FALSE(SaveEnabled());
+
+    Select({6});
+    Command(IDM_PASTE);
+    EXPECT_EQ(RecordNames(), Names({0, 1, 2, 3, 4, 5, 1, 3, 6, 7, 8, 9})) << "at the selected index";
+    EXPECT_EQ(EntryBytes(*app.currentWad, 7), Bytes(4, 48));
+    EXPECT_EQ(SelectedItems(), std::vector<int>{0});
+    EXPECT_EQ(app.docSaved, 0);
+    EXPECT_TRUE(SaveEnabled());
+
+    Select({2, 4});
+    Expect(Press(IDOK));
+    Command(IDM_PASTE);
+    ASSERT_EQ(Shown().size(), 2u);
+    EXPECT_TRUE(IsBox(Shown()[1], kPasteWhere, MB_ICONWARNING)) << "two selected";
+    EXPECT_EQ(RecordNames().size(), 12u);
+    EXPECT_EQ(SelectedItems(), (std::vector<int>{2, 4})) << "a refused paste keeps the selection";
+
+    Select({});
+    Command(IDM_PASTE);
+    EXPECT_EQ(RecordNames(), Names({1, 3, 0, 1, 2, 3, 4, 5, 1, 3, 6, 7, 8, 9})) << "at 0";
+    EXPECT_EQ(ListItems(), RecordNames());
+}
+
+TEST_F(EditCommandsTest, DeleteOfTwoThreeAndNineKeepsTheOthersInOrderWithTheirData)
+{
+    Start();
+    Open(TenEntries());
+    Select({2, 3, 9});
+    Command(IDM_DELETEENTRY);
+    EXPECT_EQ(RecordNames(), Names({0, 1, 4, 5, 6, 7, 8}));
+    const int kept[] = {0, 1, 4, 5, 6, 7, 8};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(EntryBytes(*app.currentWad, i),
+                  Bytes(static_cast<size_t>(kept[i] + 1), static_cast<uint8_t>(16 * kept[i])));
+    EXPECT_EQ(ListItems(), RecordNames());
+    EXPECT_EQ(SelectedItems(), std::vector<int>{0});
+    EXPECT_EQ(GetCursor(), app.arrowCursor);
+    EXPECT_EQ(app.docSaved, 0);
+    EXPECT_TRUE(SaveEnabled());
+
+    Command(IDM_SELECTALL);
+    Command(IDM_DELETEENTRY);
+    EXPECT_EQ(app.currentWad->numEntries, 0);
+    EXPECT_EQ(ListItems().size(), 0u);
+    EXPECT_EQ(InfoLine(), "(Invalid selection)");
+}
+
+TEST_F(EditCommandsTest, NewEntryOffersNewentryAndInsertsAnEmptyEntryWhereTheSelectionSays)
+{
+    Start();
+    Open(TenEntries());
+    Select({});
+    Expect(Press(IDCANCEL));
+    Command(IDM_NEWENTRY);
+    EXPECT_EQ(RecordNames(), Names({0, 1, 2, 3, 4, 5, 6, 7, 8, 9})) << "Cancel";
+    EXPECT_EQ(app.docSaved, 1);
+
+    Expect(Inspect(
+        [](HWND dialog) {
+            EXPECT_EQ(WindowText(GetDlgItem(dialog, IDC_NAMEEDIT)), "NEWENTRY");
+            EXPECT_FALSE(IsWindowEnabled(app.frameWnd)) << "modal over the frame";
+        },
+        IDOK));
+    Command(IDM_NEWENTRY);
+    ASSERT_EQ(app.currentWad->numEntries, 11);
+    EXPECT_EQ(NameBytes(*app.currentWad, 0), "NEWENTRY");
+    EXPECT_EQ(app.currentWad->entries[0].size, 0);
+    EXPECT_EQ(app.currentWad->lumpData[0], nullptr);
+    EXPECT_EQ(InfoLine().substr(0, 8), "NEWENTRY");
+    EXPECT_EQ(app.docSaved, 0);
+    EXPECT_TRUE(SaveEnabled());
+
+    Select({4});
+    Expect(SetTextAndPress(IDC_NAMEEDIT, "e1m1", IDOK));
+    Command(IDM_NEWENTRY);
+    EXPECT_EQ(RecordNames()[4], "E1M1");
+    EXPECT_EQ(RecordNames()[5], "E3");
+    EXPECT_EQ(ListItems(), RecordNames());
+}
+
+TEST_F(EditCommandsTest, RenameWritesAllEightNameBytesAndCancelChangesNothing)
+{
+    Start();
+    Open({{"E0", Bytes(3)}, {std::string("AB\0XYZ\0\0", 8), Bytes(2)}, {"COLORMAP", Bytes(1)}});
+    Select({1});
+    Expect(Press(IDCANCEL));
+    Command(IDM_RENAMEENTRY);
+    EXPECT_EQ(NameBytes(*app.currentWad, 1), std::string("AB\0XYZ\0\0", 8));
+    EXPECT_EQ(app.docSaved, 1);
+    EXPECT_EQ(SelectedItems(), std::vector<int>{1});
+
+    Expect(Inspect([](HWND d) { EXPECT_EQ(WindowText(GetDlgItem(d, IDC_NAMEEDIT)), "AB"); },
+                   IDOK));
+    Command(IDM_RENAMEENTRY);
+    EXPECT_EQ(NameBytes(*app.currentWad, 1), std::string("AB\0\0\0\0\0\0", 8))
+        << "nothing of the old bytes behind the name survives";
+    EXPECT_EQ(app.docSaved, 0);
+    EXPECT_TRUE(SaveEnabled());
+
+    Select({2});
+    Expect(Inspect(
+        [](HWND d) {
+            HWND edit = GetDlgItem(d, IDC_NAMEEDIT);
+            EXPECT_EQ(WindowText(edit), "COLORMAP");
+            SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("texture1"));
+        },
+        IDOK));
+    Command(IDM_RENAMEENTRY);
+    EXPECT_EQ(NameBytes(*app.currentWad, 2), "TEXTURE1");
+    EXPECT_EQ(EntryBytes(*app.currentWad, 2), Bytes(1)) << "the data stays";
+    EXPECT_EQ(ListItems(), (std::vector<std::string>{"E0", "AB", "TEXTURE1"}));
+    EXPECT_EQ(SelectedItems(), std::vector<int>{0});
+}
+
+TEST_F(EditCommandsTest, ChangeTypeSwitchesTheTagAsOneValueAndKeepsTheSelection)
+{
+    const struct {
+        std::string before;
+        const char* after;
+    } cases[] = {{"PWAD", "IWAD"},
+                 {"IWAD", "PWAD"},
+                 {"pwad", "PWAD"},
+                 {"PWAX", "PWAD"},
+                 {std::string("\0WAD", 4), "PWAD"}};
+    Start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        Open(TenEntries(), c.before);
+        Select({3, 5});
+        Command(IDM_CHANGETYPE);
+        EXPECT_EQ(std::string(app.currentWad->type, 4), c.after);
+        EXPECT_EQ(InfoLine().substr(0, 2), "E3");
+        EXPECT_EQ(InfoLine().substr(63), c.after) << "the info line shows the new tag at once";
+        EXPECT_EQ(SelectedItems(), (std::vector<int>{3, 5}));
+        EXPECT_EQ(app.docSaved, 0);
+    }
+}
+
+TEST_F(EditCommandsTest, SelectAllSelectsEveryItemWithoutRefreshingOrMarkingChanged)
+{
+    Start();
+    Open(TenEntries());
+    Select({3});
+    SendMessageA(app.dirWnd, WM_COMMAND, MAKEWPARAM(IDC_ENTRYLIST, LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(List()));
+    ASSERT_EQ(InfoLine().substr(0, 2), "E3");
+    Command(IDM_SELECTALL);
+    EXPECT_EQ(SelectedItems().size(), 10u);
+    EXPECT_EQ(InfoLine().substr(0, 2), "E3");
+    EXPECT_EQ(app.docSaved, 1);
+}
+
+// The edit keys go through the real loop to the frame's accelerators, and from the frame to the
+// active directory window; Save's key works as soon as a command has changed the document.
+TEST_F(EditCommandsTest, KeysReachTheCommandsWhileTheDirectoryWindowIsActive)
+{
+    Start();
+    Open(TenEntries());
+    ASSERT_EQ(GetMenu(app.frameWnd), app.dirMenu.menu);
+    const struct {
+        const char* label;
+        WORD key;
+        bool control;
+        const char* dialog;  // a dialog the key opens, cancelled
+        size_t entries;      // afterwards
+        size_t selected;
+        uint8_t docSaved;
+    } keys[] = {
+        {"Ctrl+A selects all", 'A', true, nullptr, 10, 10, 1},
+        {"Ctrl+C copies them", 'C', true, nullptr, 10, 1, 1},
+        {"Ctrl+V pastes them", 'V', true, nullptr, 20, 1, 0},
+        {"Ctrl+X cuts entry 0", 'X', true, nullptr, 19, 1, 0},
+        {"Del deletes entry 0", VK_DELETE, false, nullptr, 18, 1, 0},
+        {"Ctrl+N asks for a new name", 'N', true, "New Entry Name", 18, 1, 0},
+        {"Ctrl+R asks for a name", 'R', true, "Rename Entry", 18, 1, 0},
+        {"Ctrl+I asks for a lump file", 'I', true, "Import Lump", 18, 1, 0},
+        {"Ctrl+E asks where to export", 'E', true, "Export Lump", 18, 1, 0},
+    };
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.label);
+        if (k.dialog)
+            Expect(Press(IDCANCEL));
+        PressKey(k.key, k.control);
+        std::vector<ShownWindow> shown = TakeShown();
+        ASSERT_EQ(shown.size(), k.dialog ? 1u : 0u);
+        if (k.dialog) {
+            EXPECT_EQ(shown[0].caption, k.dialog);
+        }
+        EXPECT_EQ(static_cast<size_t>(app.currentWad->numEntries), k.entries);
+        EXPECT_EQ(SelectedItems().size(), k.selected);
+        EXPECT_EQ(app.docSaved, k.docSaved);
+        EXPECT_EQ(SaveEnabled(), k.docSaved == 0);
+    }
+}
+
+class EditCommandsFileTest : public EditCommandsTest {
+protected:
+    void SetUp() override
+    {
+        EditCommandsTest::SetUp();
+        wad_ = FreedoomPath("freedoom2.wad");
+        if (wad_.empty())
+            GTEST_SKIP() << "freedoom2.wad is not installed";
+        Start(wad_.c_str());
+        ASSERT_TRUE(IsWindow(app.dirWnd));
+    }
+
+    static int IndexOf(const char* name)
+    {
+        int index = PellamGetEntryIndex(app.currentWad, name);
+        EXPECT_GE(index, 0) << name;
+        return index;
+    }
+
+    std::string wad_;
+};
+
+TEST_F(EditCommandsFileTest, ImportAndExportCarryAnEntrysBytesThroughRealFiles)
+{
+    int playpal = IndexOf("PLAYPAL");
+    std::vector<uint8_t> palette = EntryBytes(*app.currentWad, playpal);
+    Select({playpal});
+    std::string exported = TestFolder() + "playpal.lmp";
+    Expect(ChooseFile(exported));
+    Command(IDM_EXPORT);
+    EXPECT_EQ(ReadFile(exported), palette);
+    EXPECT_EQ(app.docSaved, 1) << "export changes nothing";
+    EXPECT_EQ(SelectedItems(), std::vector<int>{playpal}) << "and does not refill";
+
+    int colormap = IndexOf("COLORMAP");
+    int count = app.currentWad->numEntries;
+    std::vector<uint8_t> known = Bytes(1000, 7);
+    std::string lump = TestFolder() + "known.lmp";
+    WriteFile(lump, known);
+    Select({colormap});
+    Expect(ChooseFile(lump));
+    Command(IDM_IMPORT);
+    EXPECT_EQ(EntryBytes(*app.currentWad, colormap), known);
+    EXPECT_EQ(NameBytes(*app.currentWad, colormap), "COLORMAP") << "the entry keeps its name";
+    EXPECT_EQ(app.currentWad->numEntries, count);
+    EXPECT_EQ(EntryBytes(*app.currentWad, playpal), palette);
+    EXPECT_EQ(SelectedItems(), std::vector<int>{0});
+    EXPECT_EQ(app.docSaved, 0);
+    EXPECT_TRUE(SaveEnabled());
+
+    Select({colormap});
+    std::string again = TestFolder() + "again.lmp";
+    Expect(ChooseFile(again));
+    Command(IDM_EXPORT);
+    EXPECT_EQ(ReadFile(again), known);
+    EXPECT_EQ(Shown().size(), 3u) << "three file dialogs, no box";
+}
+
+TEST_F(EditCommandsFileTest, ExportOfAZeroLengthEntryWarnsBeforeAnyFileDialog)
+{
+    int marker = IndexOf("F_START");
+    ASSERT_EQ(app.currentWad->entries[static_cast<size_t>(marker)].size, 0);
+    Select({marker});
+    Expect(Press(IDOK));
+    Command(IDM_EXPORT);
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_TRUE(IsBox(Shown()[0], "Unable to export. Entry is zero length.", MB_ICONWARNING));
+}
+
+TEST_F(EditCommandsFileTest, ALumpFileThatCannotBeReadOrWrittenChangesNothing)
+{
+    int colormap = IndexOf("COLORMAP");
+    std::vector<uint8_t> before = EntryBytes(*app.currentWad, colormap);
+    std::string locked = TestFolder() + "locked.lmp";
+    WriteFile(locked, Bytes(100));
+    // Held open without sharing, so the import cannot open it.
+    HANDLE held = CreateFileA(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    Select({colormap});
+    Expect(ChooseFile(locked));
+    Command(IDM_IMPORT);
+    CloseHandle(held);
+    EXPECT_EQ(Shown().size(), 1u) << "the file dialog only: nothing is shown";
+    EXPECT_EQ(EntryBytes(*app.currentWad, colormap), before);
+    EXPECT_EQ(app.docSaved, 1);
+    EXPECT_EQ(SelectedItems(), std::vector<int>{colormap});
+
+    // A read-only target is not replaced: the export says so and the file stays.
+    std::string readOnly = TestFolder() + "readonly.lmp";
+    WriteFile(readOnly, Bytes(5));
+    SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+    Expect(ChooseFile(readOnly));
+    Expect(Press(IDYES));  // the file dialog's question whether to replace it
+    Expect(Press(IDOK));
+    Command(IDM_EXPORT);
+    ASSERT_EQ(Shown().size(), 4u);
+    EXPECT_TRUE(IsBox(Shown()[3], "Error saving file", MB_ICONWARNING));
+    EXPECT_EQ(ReadFile(readOnly), Bytes(5));
+    EXPECT_EQ(app.docSaved, 1);
+}
+
+// One session over freedoom2.wad, mirrored step by step on a model of the entries; the saved
+// file, loaded again by the library, must hold exactly the model.
+TEST_F(EditCommandsFileTest, AnEditSessionSavedAsANewFileHoldsExactlyWhatItDid)
+{
+    struct ModelEntry {
+        std::string name;  // 8 bytes
+        std::vector<uint8_t> data;
+    };
+    std::vector<ModelEntry> model;
+    for (int i = 0; i < app.currentWad->numEntries; ++i)
+        model.push_back({NameBytes(*app.currentWad, i), EntryBytes(*app.currentWad, i)});
+    ASSERT_EQ(std::string(app.currentWad->type, 4), "IWAD");
+
+    // Rename entry 1.
+    Select({1});
+    Expect(SetTextAndPress(IDC_NAMEEDIT, "renamed", IDOK));
+    Command(IDM_RENAMEENTRY);
+    model[1].name = std::string("RENAMED\0", 8);
+
+    // Delete 10, 11 and 20.
+    Select({10, 11, 20});
+    Command(IDM_DELETEENTRY);
+    for (int i : {20, 11, 10})
+        model.erase(model.begin() + i);
+
+    // Cut 30 and 31, paste them before entry 5.
+    Select({30, 31});
+    Command(IDM_CUT);
+    std::vector<ModelEntry> cut(model.begin() + 30, model.begin() + 32);
+    model.erase(model.begin() + 30, model.begin() + 32);
+    Select({5});
+    Command(IDM_PASTE);
+    model.insert(model.begin() + 5, cut.begin(), cut.end());
+
+    // A new empty entry at 2.
+    Select({2});
+    Expect(SetTextAndPress(IDC_NAMEEDIT, "MARKER", IDOK));
+    Command(IDM_NEWENTRY);
+    model.insert(model.begin() + 2, {std::string("MARKER\0\0", 8), {}});
+
+    // Import known bytes into entry 3.
+    std::vector<uint8_t> known = Bytes(777, 3);
+    std::string lump = TestFolder() + "known.lmp";
+    WriteFile(lump, known);
+    Select({3});
+    Expect(ChooseFile(lump));
+    Command(IDM_IMPORT);
+    model[3].data = known;
+
+    Command(IDM_CHANGETYPE);
+    EXPECT_EQ(std::string(app.currentWad->type, 4), "PWAD");
+    ASSERT_EQ(app.docSaved, 0);
+
+    std::string saved = TestFolder() + "session.wad";
+    Expect(ChooseFile(saved));
+    Command(IDM_SAVEAS);
+    EXPECT_EQ(app.docSaved, 1);
+    EXPECT_EQ(WindowText(app.dirWnd), saved);
+    EXPECT_EQ(Shown().size(), 4u) << "rename, new entry, import, Save As; no box";
+
+    WadRecord reloaded{};
+    PellamDeallocWad(&reloaded);
+    ASSERT_TRUE(FoskerLoadWadFile(saved.c_str(), &reloaded));
+    EXPECT_EQ(std::string(reloaded.type, 4), "PWAD");
+    ASSERT_EQ(static_cast<size_t>(reloaded.numEntries), model.size());
+    for (size_t i = 0; i < model.size(); ++i) {
+        SCOPED_TRACE("entry " + std::to_string(i) + " " + model[i].name.c_str());
+        EXPECT_EQ(NameBytes(reloaded, static_cast<int>(i)), model[i].name);
+        EXPECT_EQ(EntryBytes(reloaded, static_cast<int>(i)), model[i].data);
+    }
+    PellamDeallocWad(&reloaded);
+}
