@@ -1,4 +1,5 @@
 // The frame's document commands, their save questions, the file dialogs and real WAD files.
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <sstream>
@@ -628,15 +629,8 @@ TEST_F(DocumentTest, WindowMenuListActivatesTheChosenChild)
 {
     Files files;
     Start(files.wad.c_str());
-    MDICREATESTRUCTA create = {};
-    create.szClass = "MDITextureChild";
-    create.szTitle = "texture";
-    create.hOwner = app.appInstance;
-    create.x = create.y = create.cx = create.cy = CW_USEDEFAULT;
-    HWND texture = reinterpret_cast<HWND>(
-        SendMessageA(app.mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
+    HWND texture = CreatePlaceholderChild("MDITextureChild", "texture");
     ASSERT_NE(texture, nullptr);
-    Pump();
     ASSERT_EQ(ActiveChild(), texture);
     // The MDI client numbers the list in creation order from 50000.
     Command(IDM_FIRSTCHILD);
@@ -668,19 +662,60 @@ TEST_F(DocumentTest, FreedoomOpensFromTheCommandLineAndFromTheOpenDialog)
     }
 }
 
-TEST_F(DocumentTest, SaveAsWritesAnUnchangedFreedoomByteForByte)
+// The first difference between two WAD files as WADs: type, entry count, and each entry's name,
+// size and bytes in directory order; empty when they hold the same WAD.
+std::string WadDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    auto fits = [](const std::vector<uint8_t>& bytes, size_t at, size_t length) {
+        return at <= bytes.size() && length <= bytes.size() - at;
+    };
+    auto u32 = [](const std::vector<uint8_t>& bytes, size_t at) {
+        return static_cast<uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+                                     static_cast<uint32_t>(bytes[at + 3]) << 24);
+    };
+    if (a.size() < 12 || b.size() < 12 || !std::equal(a.begin(), a.begin() + 4, b.begin()))
+        return "header";
+    const uint32_t count = u32(a, 4);
+    if (u32(b, 4) != count)
+        return "entry count";
+    for (uint32_t i = 0; i < count; ++i) {
+        const size_t entryA = u32(a, 8) + size_t{16} * i, entryB = u32(b, 8) + size_t{16} * i;
+        if (!fits(a, entryA, 16) || !fits(b, entryB, 16))
+            return "directory of entry " + std::to_string(i);
+        const uint32_t size = u32(a, entryA + 4);
+        const size_t lumpA = u32(a, entryA), lumpB = u32(b, entryB);
+        if (u32(b, entryB + 4) != size || !fits(a, lumpA, size) || !fits(b, lumpB, size) ||
+            !std::equal(a.begin() + entryA + 8, a.begin() + entryA + 16, b.begin() + entryB + 8) ||
+            !std::equal(a.begin() + lumpA, a.begin() + lumpA + size, b.begin() + lumpB))
+            return "entry " + std::to_string(i);
+    }
+    return "";
+}
+
+TEST_F(DocumentTest, SaveAsWritesAnUnchangedFreedoomAsItWas)
 {
     const std::string freedoom = FreedoomPath("freedoom2.wad");
     ASSERT_FALSE(freedoom.empty()) << "freedoom2.wad is not installed";
     const std::string plain = TestFolder() + "plain.wad";
-    const std::string saved = TestFolder() + "saved.wad";
+    const std::string first = TestFolder() + "first.wad";
+    const std::string second = TestFolder() + "second.wad";
     ASSERT_TRUE(CopyFileA(freedoom.c_str(), plain.c_str(), TRUE));
     Start(plain.c_str());
-    Expect(ChooseFile(saved));
+    Expect(ChooseFile(first));
     Command(IDM_SAVEAS);
-    EXPECT_EQ(ObservedLine(), Opened(true, true, saved).Line());
-    std::vector<uint8_t> original = ReadFile(plain);
-    std::vector<uint8_t> written = ReadFile(saved);
+    EXPECT_EQ(ObservedLine(), Opened(true, true, first).Line());
+    // freedoom2.wad has stray bytes between some lumps that belong to no entry, and a saved WAD
+    // holds its entries alone: the same WAD, entry by entry.
+    EXPECT_EQ(WadDifference(ReadFile(first), ReadFile(plain)), "");
+
+    // A WAD that the program wrote comes back byte for byte.
+    Expect(ChooseFile(first));
+    Command(IDM_OPEN);
+    Expect(ChooseFile(second));
+    Command(IDM_SAVEAS);
+    EXPECT_EQ(ObservedLine(), Opened(true, true, second).Line());
+    std::vector<uint8_t> original = ReadFile(first);
+    std::vector<uint8_t> written = ReadFile(second);
     EXPECT_EQ(written.size(), original.size());
     EXPECT_TRUE(written == original) << "the saved WAD differs from the file it was loaded from";
 }
