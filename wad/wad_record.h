@@ -22,13 +22,6 @@ struct WadRecord {
 };
 
 // The type tag is compared and assigned as one 32-bit value.
-inline uint32_t WadTypeValue(const char (&type)[4])
-{
-    uint32_t value;
-    std::memcpy(&value, type, 4);
-    return value;
-}
-
 inline uint32_t WadTypeValue(const char* fourChars)
 {
     uint32_t value;
