@@ -253,6 +253,19 @@ void PressKey(WORD virtualKey, bool control)
     SetKeyboardState(keys);
 }
 
+HWND CreatePlaceholderChild(const char* className, const char* title)
+{
+    MDICREATESTRUCTA create = {};
+    create.szClass = className;
+    create.szTitle = title;
+    create.hOwner = app.appInstance;
+    create.x = create.y = create.cx = create.cy = CW_USEDEFAULT;
+    HWND child = reinterpret_cast<HWND>(
+        SendMessageA(app.mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
+    Pump();
+    return child;
+}
+
 UINT MenuState(HMENU menu, UINT command)
 {
     return GetMenuState(menu, command, MF_BYCOMMAND);
