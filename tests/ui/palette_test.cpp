@@ -1,0 +1,375 @@
+// The palette editor and its swatch view: creation and its refusals, the layout, the menus, the
+// colours read back from the view's pixels.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/menus.h"
+#include "palette/palette_window.h"
+#include "resource.h"
+#include "tests/ui/harness.h"
+
+using namespace ui;
+
+namespace {
+
+// An entry of the test document: data null means blank.
+struct Lump {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool blank = false;
+};
+
+// A PLAYPAL whose colour c of palette p is (p * 16 + c % 16, c, 255 - c), unlike any neighbour.
+std::vector<uint8_t> PatternPlaypal(size_t size = kPlaypalSize)
+{
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i) {
+        const size_t p = i / kPaletteBytes, c = i % kPaletteBytes / 3;
+        const size_t channel[] = {p * 16 + c % 16, c, 255 - c};
+        bytes[i] = static_cast<uint8_t>(channel[i % 3]);
+    }
+    return bytes;
+}
+
+// PLAYPAL's bytes from the Freedoom IWAD, read straight from its directory.
+std::vector<uint8_t> FreedoomPlaypal()
+{
+    const std::vector<uint8_t> file = ReadFile(FreedoomPath("freedoom2.wad"));
+    auto word = [&](size_t at) {
+        return static_cast<uint32_t>(file[at] | file[at + 1] << 8 | file[at + 2] << 16 |
+                                     file[at + 3] << 24);
+    };
+    if (file.size() < 12)
+        return {};
+    const uint32_t count = word(4), directory = word(8);
+    for (uint32_t i = 0; i < count && directory + 16 * (i + 1) <= file.size(); ++i) {
+        const size_t entry = directory + 16 * i;
+        if (std::memcmp(&file[entry + 8], "PLAYPAL\0", 8) == 0 && word(entry) + word(entry + 4) <= file.size())
+            return {file.begin() + word(entry), file.begin() + word(entry) + word(entry + 4)};
+    }
+    return {};
+}
+
+// The Windows dialogs' default push button and the MDI client's window list are not touched here.
+class PaletteTest : public UiTest {
+protected:
+    // Makes the open document hold these entries, as a load would.
+    void OpenDocument(const std::vector<Lump>& lumps)
+    {
+        WadRecord* wad = app.currentWad;
+        std::memcpy(wad->type, "PWAD", 4);
+        for (const Lump& lump : lumps) {
+            uint8_t* data = nullptr;
+            if (!lump.blank) {
+                data = static_cast<uint8_t*>(std::malloc(lump.bytes.size() + 1));
+                if (!lump.bytes.empty())
+                    std::memcpy(data, lump.bytes.data(), lump.bytes.size());
+            }
+            WadDirEntry entry = {0, static_cast<int32_t>(lump.blank ? 0 : lump.bytes.size()), {}};
+            std::memcpy(entry.name, lump.name, std::min<size_t>(std::strlen(lump.name), 8));
+            wad->lumpData.push_back(data);
+            wad->entries.push_back(entry);
+        }
+        wad->numEntries = static_cast<int32_t>(wad->entries.size());
+        app.docOpen = 1;
+        app.docSaved = 1;
+        UpdateMenuState();
+    }
+
+    void CloseEditorsAndDocument()
+    {
+        for (HWND editor : Editors())
+            SendMessageA(app.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(editor), 0);
+        Pump();
+        for (uint8_t* data : app.currentWad->lumpData)
+            std::free(data);
+        app.currentWad->lumpData.clear();
+        app.currentWad->entries.clear();
+        app.currentWad->numEntries = 0;
+        app.docOpen = 0;
+        UpdateMenuState();
+    }
+
+    int Index(const char* name)
+    {
+        for (int i = 0; i < app.currentWad->numEntries; ++i)
+            if (std::strncmp(app.currentWad->entries[i].name, name, 8) == 0)
+                return i;
+        return -1;
+    }
+
+    // Replaces an entry's bytes as the directory window's import would.
+    void ReplaceData(const char* name, const uint8_t* bytes, int32_t size)
+    {
+        const int i = Index(name);
+        std::free(app.currentWad->lumpData[i]);
+        uint8_t* data = nullptr;
+        if (bytes != nullptr) {
+            data = static_cast<uint8_t*>(std::malloc(size));
+            std::memcpy(data, bytes, size);
+        }
+        app.currentWad->lumpData[i] = data;
+        app.currentWad->entries[i].size = size;
+    }
+
+    void DeleteEntry(const char* name)
+    {
+        const int i = Index(name);
+        std::free(app.currentWad->lumpData[i]);
+        app.currentWad->lumpData.erase(app.currentWad->lumpData.begin() + i);
+        app.currentWad->entries.erase(app.currentWad->entries.begin() + i);
+        --app.currentWad->numEntries;
+    }
+
+    static std::vector<HWND> Editors()
+    {
+        std::vector<HWND> editors;
+        for (HWND child = FindWindowExA(app.mdiClient, nullptr, "MDIPlaypalChild", nullptr); child;
+             child = FindWindowExA(app.mdiClient, child, "MDIPlaypalChild", nullptr))
+            editors.push_back(child);
+        return editors;
+    }
+
+    static HWND List(HWND editor) { return GetDlgItem(editor, IDC_PALETTELIST); }
+    static HWND View(HWND editor) { return GetDlgItem(editor, IDC_SWATCHVIEW); }
+
+    HWND OpenEditor()
+    {
+        HWND editor = CreatePaletteWindow();
+        Pump();
+        return editor;
+    }
+
+    // Selects a palette as a user does: the list's selection, then its notification.
+    static void ChoosePalette(HWND editor, int palette)
+    {
+        SendMessageA(List(editor), LB_SETCURSEL, palette, 0);
+        SendMessageA(editor, WM_COMMAND, MAKEWPARAM(IDC_PALETTELIST, LBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(List(editor)));
+        Pump();
+    }
+
+    // The colour in the middle of swatch k (row k / 16, column k % 16) as the view shows it.
+    static COLORREF SwatchPixel(HWND editor, int k)
+    {
+        HWND view = View(editor);
+        UpdateWindow(view);
+        RECT client;
+        GetClientRect(view, &client);
+        const int x = client.right * (2 * (k % 16) + 1) / 32;
+        const int y = client.bottom * (2 * (k / 16) + 1) / 32;
+        HDC dc = GetDC(view);
+        const COLORREF pixel = GetPixel(dc, x, y);
+        ReleaseDC(view, dc);
+        return pixel;
+    }
+
+    // Every swatch of the palette against its three bytes; black where the bytes are missing.
+    static void ExpectPalette(HWND editor, const std::vector<uint8_t>& playpal, int palette)
+    {
+        SCOPED_TRACE("palette " + std::to_string(palette));
+        int wrong = 0;
+        for (int k = 0; k < 256; ++k) {
+            const size_t at = static_cast<size_t>(palette) * kPaletteBytes + 3 * k;
+            const COLORREF expected =
+                at + 3 <= playpal.size() ? RGB(playpal[at], playpal[at + 1], playpal[at + 2]) : 0;
+            const COLORREF shown = SwatchPixel(editor, k);
+            if (shown != expected && ++wrong <= 3)
+                ADD_FAILURE() << "swatch " << k << ": shown " << std::hex << shown << ", bytes "
+                              << expected;
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+
+    static HMENU FrameMenu() { return GetMenu(app.frameWnd); }
+};
+
+std::string ListText(HWND list, int item)
+{
+    char text[64] = "";
+    SendMessageA(list, LB_GETTEXT, item, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+}  // namespace
+
+TEST_F(PaletteTest, OpensOnNormalAndShowsTheChosenPaletteOfFreedoom)
+{
+    const std::vector<uint8_t> playpal = FreedoomPlaypal();
+    ASSERT_EQ(playpal.size(), static_cast<size_t>(kPlaypalSize)) << "freedoom2.wad installed?";
+    Start();
+    OpenDocument({{"PLAYPAL", playpal}, {"COLORMAP", std::vector<uint8_t>(8704)}});
+
+    HWND editor = OpenEditor();
+    ASSERT_TRUE(IsWindow(editor));
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(WindowText(editor), "Playpal Editor");
+    EXPECT_EQ(reinterpret_cast<HWND>(SendMessageA(app.mdiClient, WM_MDIGETACTIVE, 0, 0)), editor);
+    EXPECT_EQ(FrameMenu(), app.playpalMenu.menu);
+
+    HWND list = List(editor);
+    const char* const names[] = {"00: Normal", "01: Unkown", "02: Red (least)", "03: Red (berserk)",
+                                 "04: Red", "05: Red", "06: Red", "07: Red", "08: Red (most)",
+                                 "09: Unknown", "10: Bright", "11: Brighter", "12: Brightest",
+                                 "13: RadSuit"};
+    ASSERT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 14);
+    for (int i = 0; i < 14; ++i)
+        EXPECT_EQ(ListText(list, i), names[i]) << "item " << i;
+    EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(ShownPalette(editor), 0);
+    ExpectPalette(editor, playpal, 0);
+
+    ChoosePalette(editor, 13);
+    EXPECT_EQ(ShownPalette(editor), 13);
+    ExpectPalette(editor, playpal, 13);
+    ChoosePalette(editor, 2);
+    ExpectPalette(editor, playpal, 2);
+}
+
+TEST_F(PaletteTest, LaysItselfOutFromItsOwnMetricsAndKeepsItsFirstSizeAsMinimum)
+{
+    Start();
+    OpenDocument({{"PLAYPAL", PatternPlaypal()}});
+    HWND editor = OpenEditor();
+    ASSERT_TRUE(IsWindow(editor));
+
+    TEXTMETRICA metrics = {};
+    HDC dc = GetDC(editor);
+    GetTextMetricsA(dc, &metrics);
+    ReleaseDC(editor, dc);
+    const int h = metrics.tmHeight, w = metrics.tmAveCharWidth;
+
+    RECT outer;
+    GetWindowRect(editor, &outer);
+    MapWindowPoints(nullptr, app.mdiClient, reinterpret_cast<POINT*>(&outer), 2);
+    EXPECT_EQ(outer.left, 0);
+    EXPECT_EQ(outer.top, 0);
+    EXPECT_EQ(outer.right - outer.left, 20 * w + 14 * h + 30);
+    EXPECT_EQ(outer.bottom - outer.top, 14 * h + 20);
+
+    auto childRect = [&](HWND child) {
+        RECT r;
+        GetWindowRect(child, &r);
+        MapWindowPoints(nullptr, editor, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    auto expectViewFills = [&](const char* when) {
+        SCOPED_TRACE(when);
+        RECT client, view = childRect(View(editor));
+        GetClientRect(editor, &client);
+        EXPECT_EQ(view.left, 20 * w + 20);
+        EXPECT_EQ(view.top, 10);
+        EXPECT_EQ(view.right, client.right - 10);
+        EXPECT_EQ(view.bottom, client.bottom - 10);
+    };
+    const RECT list = childRect(List(editor));
+    EXPECT_EQ(list.left, 10);
+    EXPECT_EQ(list.top, 10);
+    EXPECT_EQ(list.right - list.left, 20 * w);
+    expectViewFills("at creation");
+
+    char className[32] = "";
+    GetClassNameA(View(editor), className, sizeof className);
+    EXPECT_STREQ(className, "PlaypalPalette");
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(List(editor), GWL_STYLE)) & 0xFFFF0FFFu,
+              0x50800001u);
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(View(editor), GWL_STYLE)), 0x5080000Bu);
+
+    LOGFONTA font = {};
+    HFONT listFont = reinterpret_cast<HFONT>(SendMessageA(List(editor), WM_GETFONT, 0, 0));
+    ASSERT_EQ(GetObjectA(listFont, sizeof font, &font), static_cast<int>(sizeof font));
+    EXPECT_STREQ(font.lfFaceName, "Courier New");
+    EXPECT_EQ(font.lfHeight, -11);
+    EXPECT_EQ(font.lfWeight, FW_NORMAL);
+
+    MoveWindow(editor, 0, 0, 700, 500, TRUE);
+    Pump();
+    expectViewFills("after growing");
+    EXPECT_EQ(childRect(List(editor)).right, list.right) << "the list keeps its size";
+
+    MINMAXINFO limits = {};
+    SendMessageA(editor, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    EXPECT_EQ(limits.ptMinTrackSize.x, 20 * w + 14 * h + 30);
+    EXPECT_EQ(limits.ptMinTrackSize.y, 14 * h + 20);
+}
+
+TEST_F(PaletteTest, ChecksPlaypalOnOpening)
+{
+    const struct {
+        const char* label;
+        std::vector<Lump> lumps;
+        const char* box;  // "" for none
+        UINT icon;
+        bool editorRemains;
+        int32_t sizeAfter;
+    } cases[] = {
+        {"10752 bytes", {{"PLAYPAL", PatternPlaypal()}}, "", 0, true, 10752},
+        {"10751 bytes", {{"PLAYPAL", PatternPlaypal(10751)}}, "PLAYPAL entry is wrong size",
+         MB_ICONWARNING, false, 10751},
+        {"10753 bytes", {{"PLAYPAL", PatternPlaypal(10753)}}, "PLAYPAL entry is wrong size",
+         MB_ICONWARNING, false, 10753},
+        {"blank", {{"PLAYPAL", {}, true}}, "PLAYPAL is blank, creating new one",
+         MB_ICONINFORMATION, true, 10752},
+        {"no PLAYPAL, only PLAYPALX", {{"PLAYPALX", PatternPlaypal()}},
+         "Cannot find PLAYPAL in wad", MB_ICONWARNING, false, 10752},
+    };
+    Start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        OpenDocument(c.lumps);
+        if (*c.box)
+            Expect(Press(IDOK));
+        HWND editor = OpenEditor();
+
+        const std::vector<ShownWindow> shown = TakeShown();
+        if (*c.box) {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].text, c.box);
+            EXPECT_EQ(shown[0].caption, "Tarvok");
+            EXPECT_EQ(shown[0].icon, c.icon);
+            EXPECT_EQ(shown[0].owner, app.frameWnd);
+        } else {
+            EXPECT_TRUE(shown.empty());
+        }
+        EXPECT_EQ(Editors().size(), c.editorRemains ? 1u : 0u);
+        EXPECT_EQ(editor != nullptr, c.editorRemains);
+        EXPECT_EQ(app.currentWad->entries[0].size, c.sizeAfter);
+        EXPECT_EQ(FrameMenu(), c.editorRemains ? app.playpalMenu.menu : app.defMenu.menu);
+        EXPECT_EQ(app.docSaved, 1) << "a new blank buffer leaves the document unchanged";
+        // The refused window leaves nothing in the Window list.
+        HMENU windowPopup = GetSubMenu(FrameMenu(), FrameMenu() == app.defMenu.menu ? 2 : 3);
+        EXPECT_EQ(GetMenuState(windowPopup, IDM_FIRSTCHILD, MF_BYCOMMAND) != 0xFFFFFFFF,
+                  c.editorRemains);
+        if (c.editorRemains) {
+            EXPECT_EQ(SendMessageA(List(editor), LB_GETCURSEL, 0, 0), 0);
+            ExpectPalette(editor, c.lumps[0].blank ? std::vector<uint8_t>(kPlaypalSize)
+                                                   : c.lumps[0].bytes, 0);
+        }
+        CloseEditorsAndDocument();
+    }
+}
+
+// A refused editor leaves the frame with the menu of the child that stays active.
+TEST_F(PaletteTest, RefusedEditorLeavesTheActiveChildsMenu)
+{
+    Start();
+    OpenDocument({{"PLAYPAL", PatternPlaypal()}});
+    HWND first = OpenEditor();
+    ASSERT_TRUE(IsWindow(first));
+    ReplaceData("PLAYPAL", PatternPlaypal().data(), 10751);
+
+    Expect(Press(IDOK));
+    EXPECT_EQ(OpenEditor(), nullptr);
+    EXPECT_EQ(FrameMenu(), app.playpalMenu.menu);
+    EXPECT_EQ(reinterpret_cast<HWND>(SendMessageA(app.mdiClient, WM_MDIGETACTIVE, 0, 0)), first);
+
+    SendMessageA(app.mdiClient, WM_MDIRESTORE, reinterpret_cast<WPARAM>(first), 0);
+    ShowWindow(first, SW_MINIMIZE);
+    Pump();
+    ASSERT_EQ(FrameMenu(), app.defMenu.menu);
+    Expect(Press(IDOK));
+    EXPECT_EQ(OpenEditor(), nullptr);
+    EXPECT_EQ(FrameMenu(), app.defMenu.menu);
+    EXPECT_EQ(Editors().size(), 1u);
+}
