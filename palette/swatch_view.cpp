@@ -37,8 +37,11 @@ LRESULT OnPaint(HWND window, WPARAM wParam, LPARAM lParam)
 {
     const int32_t index = PellamGetEntryIndex(app.currentWad, "PLAYPAL");
     if (index < 0) {
-        // Validated first: the box's own message loop must not be handed this paint again.
-        ValidateRect(window, nullptr);
+        // Validated (and erased, when asked) before the box: its own message loop must not be
+        // handed this paint request again.
+        PAINTSTRUCT paint;
+        BeginPaint(window, &paint);
+        EndPaint(window, &paint);
         MessageBoxA(app.frameWnd, "Cannot find PLAYPAL in wad", "Tarvok", MB_ICONWARNING);
         return DefWindowProcA(window, WM_PAINT, wParam, lParam);
     }

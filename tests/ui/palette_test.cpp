@@ -373,3 +373,172 @@ TEST_F(PaletteTest, RefusedEditorLeavesTheActiveChildsMenu)
     EXPECT_EQ(FrameMenu(), app.defMenu.menu);
     EXPECT_EQ(Editors().size(), 1u);
 }
+
+// The view looks PLAYPAL up at every paint: changes made while the editor is open show at once.
+TEST_F(PaletteTest, PaintsWhatThePlaypalEntryHoldsAtEachPaint)
+{
+    Start();
+    const std::vector<uint8_t> playpal = PatternPlaypal();
+    OpenDocument({{"COLORMAP", std::vector<uint8_t>(8704)}, {"PLAYPAL", playpal}});
+    HWND editor = OpenEditor();
+    ASSERT_TRUE(IsWindow(editor));
+    auto repaint = [&] {
+        RedrawWindow(View(editor), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+        Pump();
+    };
+
+    const struct {
+        const char* label;
+        int palette;
+        int32_t size;  // bytes kept of the pattern; -1 for no data at all
+    } shortCases[] = {
+        {"first 10 bytes", 0, 10},
+        {"no data", 0, -1},
+        {"all but the last byte, palette 13", 13, kPlaypalSize - 1},
+        {"palette 13 of a PLAYPAL that ends before it", 13, 13 * kPaletteBytes},
+    };
+    for (const auto& c : shortCases) {
+        SCOPED_TRACE(c.label);
+        ChoosePalette(editor, c.palette);
+        ReplaceData("PLAYPAL", c.size < 0 ? nullptr : playpal.data(), c.size < 0 ? 0 : c.size);
+        repaint();
+        ExpectPalette(editor, {playpal.begin(), playpal.begin() + std::max(c.size, 0)}, c.palette);
+    }
+    ReplaceData("PLAYPAL", playpal.data(), kPlaypalSize);
+    ChoosePalette(editor, 0);
+    repaint();
+    ExpectPalette(editor, playpal, 0);
+    EXPECT_TRUE(Shown().empty());
+
+    // Renamed, then deleted: one warning for each paint request, and the view stays black.
+    std::memcpy(app.currentWad->entries[Index("PLAYPAL")].name, "PLAYPALX", 8);
+    for (const char* change : {"renamed", "deleted"}) {
+        SCOPED_TRACE(change);
+        if (std::strcmp(change, "deleted") == 0)
+            DeleteEntry("PLAYPALX");
+        Expect(Press(IDOK));
+        repaint();
+        const std::vector<ShownWindow> shown = TakeShown();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, "Cannot find PLAYPAL in wad");
+        EXPECT_EQ(shown[0].icon, static_cast<UINT>(MB_ICONWARNING));
+        EXPECT_EQ(shown[0].owner, app.frameWnd);
+        EXPECT_EQ(SwatchPixel(editor, 0), RGB(0, 0, 0));
+        EXPECT_TRUE(TakeShown().empty()) << "the view's area was validated";
+    }
+}
+
+TEST_F(PaletteTest, PutsItsMenuOnTheFrameWhileActiveAndNotMinimised)
+{
+    Start();
+    OpenDocument({{"PLAYPAL", PatternPlaypal()}});
+    HWND editor = OpenEditor();
+    ASSERT_TRUE(IsWindow(editor));
+    ASSERT_EQ(FrameMenu(), app.playpalMenu.menu);
+    // The menu rule is applied on each switch: a document is open, so Close is enabled.
+    EXPECT_FALSE(IsGreyed(app.playpalMenu.menu, IDM_CLOSE));
+
+    const struct {
+        const char* label;
+        UINT command;
+        HMENU menu;
+    } steps[] = {
+        {"minimised", SC_MINIMIZE, app.defMenu.menu},
+        {"restored", SC_RESTORE, app.playpalMenu.menu},
+        {"maximised", SC_MAXIMIZE, app.playpalMenu.menu},
+        {"minimised from maximised", SC_MINIMIZE, app.defMenu.menu},
+        {"restored again", SC_RESTORE, app.playpalMenu.menu},
+    };
+    for (const auto& step : steps) {
+        SendMessageA(editor, WM_SYSCOMMAND, step.command, 0);
+        Pump();
+        EXPECT_EQ(FrameMenu(), step.menu) << step.label;
+    }
+    SendMessageA(app.mdiClient, WM_MDIRESTORE, reinterpret_cast<WPARAM>(editor), 0);
+    Pump();
+
+    // A second editor takes the menu over; closing it hands the frame back to the first.
+    HWND second = OpenEditor();
+    ASSERT_TRUE(IsWindow(second));
+    EXPECT_EQ(FrameMenu(), app.playpalMenu.menu);
+    SendMessageA(second, WM_SYSCOMMAND, SC_CLOSE, 0);
+    Pump();
+    EXPECT_EQ(reinterpret_cast<HWND>(SendMessageA(app.mdiClient, WM_MDIGETACTIVE, 0, 0)), editor);
+    EXPECT_EQ(FrameMenu(), app.playpalMenu.menu);
+    SendMessageA(editor, WM_SYSCOMMAND, SC_CLOSE, 0);
+    Pump();
+    EXPECT_TRUE(Editors().empty());
+    EXPECT_EQ(FrameMenu(), app.defMenu.menu);
+}
+
+TEST_F(PaletteTest, EditCommandsAndWindowCloseDoNothingInTheEditor)
+{
+    Start();
+    const std::vector<uint8_t> playpal = PatternPlaypal();
+    OpenDocument({{"PLAYPAL", playpal}});
+    HWND editor = OpenEditor();
+    ASSERT_TRUE(IsWindow(editor));
+    ChoosePalette(editor, 4);
+
+    for (int command : {IDM_COPY, IDM_PASTE, IDM_IMPORT, IDM_EXPORT, IDM_RESETPAL, IDM_RESETALL,
+                        IDM_CLOSEWINDOW})
+        Command(command);
+    for (WORD key : {'C', 'V', 'I', 'E'})
+        PressKey(key, true);
+
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(Editors(), std::vector<HWND>{editor});
+    EXPECT_EQ(ShownPalette(editor), 4);
+    EXPECT_EQ(app.docSaved, 1);
+    ASSERT_EQ(app.currentWad->numEntries, 1);
+    EXPECT_EQ(std::vector<uint8_t>(app.currentWad->lumpData[0],
+                                   app.currentWad->lumpData[0] + kPlaypalSize),
+              playpal);
+    EXPECT_EQ(FrameMenu(), app.playpalMenu.menu);
+}
+
+// Each editor keeps its own state: a second one never moves or repaints the first one's controls,
+// and closing an editor releases its font and shows palette 0 when it opens again.
+TEST_F(PaletteTest, EachEditorKeepsItsOwnStateAndStartsAgainOnNormal)
+{
+    Start();
+    const std::vector<uint8_t> playpal = PatternPlaypal();
+    OpenDocument({{"PLAYPAL", playpal}});
+    HWND first = OpenEditor();
+    ChoosePalette(first, 7);
+    HWND second = OpenEditor();
+    ASSERT_TRUE(IsWindow(first));
+    ASSERT_TRUE(IsWindow(second));
+    ASSERT_NE(View(first), View(second));
+    EXPECT_EQ(ShownPalette(second), 0);
+
+    RECT firstView;
+    GetWindowRect(View(first), &firstView);
+    ChoosePalette(second, 11);
+    MoveWindow(second, 20, 20, 560, 400, TRUE);
+    Pump();
+    RECT firstViewAfter, secondView;
+    GetWindowRect(View(first), &firstViewAfter);
+    GetWindowRect(View(second), &secondView);
+    EXPECT_TRUE(EqualRect(&firstView, &firstViewAfter)) << "the first view stays where it was";
+    EXPECT_GT(secondView.right - secondView.left, firstView.right - firstView.left);
+    EXPECT_EQ(ShownPalette(first), 7);
+    EXPECT_EQ(ShownPalette(second), 11);
+    ExpectPalette(second, playpal, 11);
+
+    HFONT secondFont = reinterpret_cast<HFONT>(SendMessageA(List(second), WM_GETFONT, 0, 0));
+    ASSERT_EQ(GetObjectType(secondFont), static_cast<DWORD>(OBJ_FONT));
+    SendMessageA(second, WM_SYSCOMMAND, SC_CLOSE, 0);
+    Pump();
+    EXPECT_EQ(GetObjectType(secondFont), 0u) << "the closed editor's font is deleted";
+    EXPECT_EQ(ShownPalette(first), 7);
+    ExpectPalette(first, playpal, 7);
+
+    SendMessageA(first, WM_SYSCOMMAND, SC_CLOSE, 0);
+    Pump();
+    HWND reopened = OpenEditor();
+    ASSERT_TRUE(IsWindow(reopened));
+    EXPECT_EQ(SendMessageA(List(reopened), LB_GETCURSEL, 0, 0), 0);
+    ExpectPalette(reopened, playpal, 0);
+    EXPECT_TRUE(Shown().empty());
+}
