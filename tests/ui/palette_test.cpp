@@ -272,7 +272,7 @@ TEST_F(PaletteTest, LaysItselfOutFromItsOwnMetricsAndKeepsItsFirstSizeAsMinimum)
     char className[32] = "";
     GetClassNameA(View(editor), className, sizeof className);
     EXPECT_STREQ(className, "PlaypalPalette");
-    EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(List(editor), GWL_STYLE)) & 0xFFFF0FFFu,
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(List(editor), GWL_STYLE)),
               0x50800001u);
     EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(View(editor), GWL_STYLE)), 0x5080000Bu);
 
