@@ -7,7 +7,6 @@
 #include "app/app_state.h"
 
 static const char kSection[] = "IWAD";
-static const char kEmptySlot[] = "(empty)";
 
 void InitIwadSlots()
 {
