@@ -1,6 +1,7 @@
 #include "palette/palette_window.h"
 
 #include <cstdlib>
+#include <new>
 
 #include "app/app_state.h"
 #include "app/menus.h"
@@ -132,7 +133,9 @@ bool CheckPlaypal(HWND window, const FrameMenu& menuBefore)
 
 void OnCreate(HWND window)
 {
-    auto* editor = new PaletteEditor{};
+    auto* editor = new (std::nothrow) PaletteEditor{};
+    if (editor == nullptr)
+        FatalError("Memory allocation failed", MB_ICONINFORMATION);
     SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(editor));
     editor->font = CreateListFont();
     ComputeLayout(window, *editor);
