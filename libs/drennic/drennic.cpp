@@ -1,8 +1,170 @@
 #include "drennic.h"
 
-void DrennicInitClipboard() {}
-void DrennicDeinitClipboard() {}
-void DrennicCutEntries(WadRecord*, const int32_t*) {}
-void DrennicCopyEntries(WadRecord*, const int32_t*) {}
-bool DrennicIsEmpty() { return true; }
-void DrennicPasteEntries(WadRecord*, int32_t) {}
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace {
+
+struct ClipEntry {
+    WadDirEntry entry;
+    uint8_t* data;  // malloc'd, null for an empty entry; owned by the clipboard
+};
+
+std::vector<ClipEntry> clipboard;
+
+void FreeData(std::vector<ClipEntry>& entries)
+{
+    for (ClipEntry& clip : entries)
+        std::free(clip.data);
+    entries.clear();
+}
+
+void ReplaceClipboard(std::vector<ClipEntry>& fresh)
+{
+    FreeData(clipboard);
+    clipboard.swap(fresh);
+}
+
+// A malloc'd copy of an entry's bytes; false when memory ran out.
+bool CopyData(const uint8_t* data, int32_t size, uint8_t** copy)
+{
+    *copy = nullptr;
+    if (size <= 0 || data == nullptr)
+        return true;
+    *copy = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(size)));
+    if (*copy == nullptr)
+        return false;
+    std::memcpy(*copy, data, static_cast<size_t>(size));
+    return true;
+}
+
+// The entries of the list that exist, ascending, each once.
+std::vector<int32_t> ListedIndices(const WadRecord* wad, const int32_t* indices)
+{
+    std::vector<int32_t> listed;
+    for (const int32_t* index = indices; *index != -1; ++index)
+        if (*index >= 0 && *index < wad->numEntries)
+            listed.push_back(*index);
+    std::sort(listed.begin(), listed.end());
+    listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
+    return listed;
+}
+
+// The clipboard takes the listed entries' buffers with them, and the record closes up in one pass.
+void CutEntries(WadRecord* wad, const int32_t* indices)
+{
+    std::vector<int32_t> listed = ListedIndices(wad, indices);
+    std::vector<ClipEntry> fresh;
+    fresh.reserve(listed.size());
+    size_t next = 0;
+    int32_t kept = 0;
+    for (int32_t i = 0; i < wad->numEntries; ++i) {
+        if (next < listed.size() && listed[next] == i) {
+            fresh.push_back({wad->entries[i], wad->lumpData[i]});
+            ++next;
+            continue;
+        }
+        wad->entries[kept] = wad->entries[i];
+        wad->lumpData[kept] = wad->lumpData[i];
+        ++kept;
+    }
+    wad->entries.resize(static_cast<size_t>(kept));
+    wad->lumpData.resize(static_cast<size_t>(kept));
+    wad->numEntries = kept;
+    ReplaceClipboard(fresh);
+}
+
+void CopyEntries(const WadRecord* wad, const int32_t* indices)
+{
+    std::vector<int32_t> listed = ListedIndices(wad, indices);
+    std::vector<ClipEntry> fresh;
+    fresh.reserve(listed.size());
+    for (int32_t i : listed) {
+        ClipEntry clip = {wad->entries[i], nullptr};
+        if (!CopyData(wad->lumpData[i], clip.entry.size, &clip.data)) {
+            FreeData(fresh);
+            return;
+        }
+        fresh.push_back(clip);
+    }
+    ReplaceClipboard(fresh);
+}
+
+void PasteEntries(WadRecord* wad, int32_t position)
+{
+    const size_t count = clipboard.size();
+    if (count == 0 || count > static_cast<size_t>(INT32_MAX - wad->numEntries))
+        return;
+    std::vector<WadDirEntry> entries(count);
+    std::vector<uint8_t*> data(count, nullptr);
+    // Every copy and the room in both arrays first, so that running out of memory changes nothing.
+    try {
+        for (size_t i = 0; i < count; ++i) {
+            entries[i] = clipboard[i].entry;
+            if (!CopyData(clipboard[i].data, entries[i].size, &data[i]))
+                throw std::bad_alloc();
+        }
+        wad->entries.reserve(wad->entries.size() + count);
+        wad->lumpData.reserve(wad->lumpData.size() + count);
+    } catch (const std::bad_alloc&) {
+        for (uint8_t* copy : data)
+            std::free(copy);
+        return;
+    }
+    position = std::clamp(position, 0, wad->numEntries);
+    wad->entries.insert(wad->entries.begin() + position, entries.begin(), entries.end());
+    wad->lumpData.insert(wad->lumpData.begin() + position, data.begin(), data.end());
+    wad->numEntries += static_cast<int32_t>(count);
+}
+
+}  // namespace
+
+void DrennicInitClipboard()
+{
+    FreeData(clipboard);
+}
+
+void DrennicDeinitClipboard()
+{
+    FreeData(clipboard);
+    std::vector<ClipEntry>().swap(clipboard);
+}
+
+void DrennicCutEntries(WadRecord* wad, const int32_t* indices)
+{
+    if (wad == nullptr || indices == nullptr)
+        return;
+    try {
+        CutEntries(wad, indices);
+    } catch (const std::bad_alloc&) {
+        // Nothing was moved yet: the record and the clipboard are as they were.
+    }
+}
+
+void DrennicCopyEntries(WadRecord* wad, const int32_t* indices)
+{
+    if (wad == nullptr || indices == nullptr)
+        return;
+    try {
+        CopyEntries(wad, indices);
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+bool DrennicIsEmpty()
+{
+    return clipboard.empty();
+}
+
+void DrennicPasteEntries(WadRecord* wad, int32_t position)
+{
+    if (wad == nullptr)
+        return;
+    try {
+        PasteEntries(wad, position);
+    } catch (const std::bad_alloc&) {
+    }
+}

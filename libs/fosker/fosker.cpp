@@ -1,6 +1,355 @@
 #include "fosker.h"
 
-bool FoskerLoadWadFile(const char*, WadRecord*) { return false; }
-bool FoskerSaveWadFile(const char*, const WadRecord*) { return false; }
-bool FoskerLoadLump(uint8_t**, int32_t*, const char*) { return false; }
-bool FoskerSaveLump(const uint8_t*, int32_t, const char*) { return false; }
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "pellam.h"
+
+#ifdef _WIN32
+// The two Windows calls the libraries need, declared here so that no Windows header comes in.
+extern "C" __declspec(dllimport) int __stdcall MoveFileExA(const char* existingName,
+                                                           const char* newName,
+                                                           unsigned long flags);
+extern "C" __declspec(dllimport) unsigned long __stdcall GetFileAttributesA(const char* name);
+#else
+#include <filesystem>
+#endif
+
+namespace {
+
+constexpr size_t kHeaderSize = 12;
+constexpr size_t kDirEntrySize = 16;
+constexpr size_t kDirChunkEntries = 4096;   // directory entries read or written at a time
+constexpr size_t kStreamBuffer = 1 << 16;   // stdio buffer, so small lumps cost no system call each
+constexpr int64_t kMaxFileOffset = INT32_MAX;  // the game reads WAD offsets as signed 32-bit
+
+// A stdio stream that closes itself; the writer closes it explicitly to check the result.
+struct File {
+    std::FILE* stream;
+    explicit File(std::FILE* opened) : stream(opened)
+    {
+        if (stream != nullptr)
+            std::setvbuf(stream, nullptr, _IOFBF, kStreamBuffer);
+    }
+    ~File()
+    {
+        if (stream != nullptr)
+            std::fclose(stream);
+    }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+};
+
+bool SeekTo(std::FILE* stream, int64_t position, int origin = SEEK_SET)
+{
+#ifdef _WIN32
+    return _fseeki64(stream, position, origin) == 0;
+#else
+    static_assert(sizeof(long) >= 8, "std::fseek must reach past 2 GB");
+    return std::fseek(stream, static_cast<long>(position), origin) == 0;
+#endif
+}
+
+// The stream's size in bytes, with the stream left at its start; negative when unknown.
+int64_t StreamSize(std::FILE* stream)
+{
+    if (!SeekTo(stream, 0, SEEK_END))
+        return -1;
+#ifdef _WIN32
+    int64_t size = _ftelli64(stream);
+#else
+    int64_t size = std::ftell(stream);
+#endif
+    return SeekTo(stream, 0) ? size : -1;
+}
+
+bool ReadExactly(std::FILE* stream, void* buffer, size_t count)
+{
+    return std::fread(buffer, 1, count, stream) == count;
+}
+
+bool WriteExactly(std::FILE* stream, const void* buffer, size_t count)
+{
+    return std::fwrite(buffer, 1, count, stream) == count;
+}
+
+uint32_t GetU32(const uint8_t* bytes)
+{
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+
+void PutU32(uint8_t* bytes, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+bool IsWadTag(const uint8_t* bytes)
+{
+    uint32_t tag = WadTypeValue(reinterpret_cast<const char*>(bytes));
+    return tag == WadTypeValue("IWAD") || tag == WadTypeValue("PWAD");
+}
+
+// Reads count directory entries at the stream's position; each must describe bytes inside the
+// file (a zero-size entry may point anywhere).
+bool ReadDirectory(std::FILE* stream, int32_t count, int64_t fileSize,
+                   std::vector<WadDirEntry>& entries)
+{
+    entries.resize(static_cast<size_t>(count));
+    std::vector<uint8_t> chunk(std::min<size_t>(static_cast<size_t>(count), kDirChunkEntries) *
+                               kDirEntrySize);
+    for (size_t first = 0; first < entries.size(); first += kDirChunkEntries) {
+        size_t inChunk = std::min(kDirChunkEntries, entries.size() - first);
+        if (!ReadExactly(stream, chunk.data(), inChunk * kDirEntrySize))
+            return false;
+        for (size_t i = 0; i < inChunk; ++i) {
+            const uint8_t* raw = chunk.data() + i * kDirEntrySize;
+            WadDirEntry& entry = entries[first + i];
+            entry.filePos = GetU32(raw);
+            entry.size = static_cast<int32_t>(GetU32(raw + 4));
+            std::memcpy(entry.name, raw + 8, 8);
+            if (entry.size < 0 ||
+                (entry.size > 0 && int64_t{entry.filePos} + entry.size > fileSize))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Gives every non-empty entry a buffer of its own and fills it, visiting the lumps in file order
+// so that the file is streamed once. Entries that start at the same place share one read.
+bool ReadLumps(std::FILE* stream, int64_t position, WadRecord* wad)
+{
+    const std::vector<WadDirEntry>& entries = wad->entries;
+    std::vector<int32_t> order;
+    for (int32_t i = 0; i < wad->numEntries; ++i)
+        if (entries[i].size > 0)
+            order.push_back(i);
+    std::sort(order.begin(), order.end(), [&entries](int32_t a, int32_t b) {
+        if (entries[a].filePos != entries[b].filePos)
+            return entries[a].filePos < entries[b].filePos;
+        return entries[a].size > entries[b].size;  // the longest of a shared start is read
+    });
+    int32_t lastRead = -1;
+    for (int32_t i : order) {
+        const WadDirEntry& entry = entries[i];
+        uint8_t* buffer = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(entry.size)));
+        if (buffer == nullptr)
+            return false;
+        wad->lumpData[i] = buffer;
+        if (lastRead >= 0 && entries[lastRead].filePos == entry.filePos) {
+            std::memcpy(buffer, wad->lumpData[lastRead], static_cast<size_t>(entry.size));
+            continue;
+        }
+        if (position != entry.filePos && !SeekTo(stream, entry.filePos))
+            return false;
+        if (!ReadExactly(stream, buffer, static_cast<size_t>(entry.size)))
+            return false;
+        position = int64_t{entry.filePos} + entry.size;
+        lastRead = i;
+    }
+    return true;
+}
+
+bool LoadWad(const char* path, WadRecord* wad)
+{
+    File file(std::fopen(path, "rb"));
+    if (file.stream == nullptr)
+        return false;
+    const int64_t fileSize = StreamSize(file.stream);
+    uint8_t header[kHeaderSize];
+    if (fileSize < int64_t{kHeaderSize} || !ReadExactly(file.stream, header, kHeaderSize) ||
+        !IsWadTag(header))
+        return false;
+    const int32_t count = static_cast<int32_t>(GetU32(header + 4));
+    const uint32_t dirOffset = GetU32(header + 8);
+    // The directory must lie inside the file, which also bounds every allocation by its size.
+    const int64_t dirEnd = int64_t{dirOffset} + int64_t{count} * int64_t{kDirEntrySize};
+    if (count < 0 || dirEnd > fileSize)
+        return false;
+    if (!SeekTo(file.stream, dirOffset) ||
+        !ReadDirectory(file.stream, count, fileSize, wad->entries))
+        return false;
+    wad->lumpData.assign(static_cast<size_t>(count), nullptr);
+    wad->numEntries = count;
+    std::memcpy(wad->type, header, 4);
+    wad->headerWord = dirOffset;
+    return ReadLumps(file.stream, dirEnd, wad);
+}
+
+// The bytes of the header and the directory's place, or negative when the record is not one
+// that can be written: a broken record, or a file too large for the format's offsets.
+int64_t DirectoryOffset(const WadRecord* wad)
+{
+    if (wad->numEntries < 0 || wad->entries.size() != static_cast<size_t>(wad->numEntries) ||
+        wad->lumpData.size() != wad->entries.size())
+        return -1;
+    int64_t offset = kHeaderSize;
+    for (int32_t i = 0; i < wad->numEntries; ++i) {
+        int32_t size = wad->entries[i].size;
+        if (size < 0 || (size > 0 && wad->lumpData[i] == nullptr))
+            return -1;
+        offset += size;
+        if (offset > kMaxFileOffset)
+            return -1;
+    }
+    return offset;
+}
+
+bool WriteWad(std::FILE* stream, const WadRecord* wad, uint32_t dirOffset)
+{
+    uint8_t header[kHeaderSize];
+    std::memcpy(header, wad->type, 4);
+    PutU32(header + 4, static_cast<uint32_t>(wad->numEntries));
+    PutU32(header + 8, dirOffset);
+    if (!WriteExactly(stream, header, kHeaderSize))
+        return false;
+    for (int32_t i = 0; i < wad->numEntries; ++i) {
+        int32_t size = wad->entries[i].size;
+        if (size > 0 && !WriteExactly(stream, wad->lumpData[i], static_cast<size_t>(size)))
+            return false;
+    }
+    std::vector<uint8_t> chunk(kDirChunkEntries * kDirEntrySize);
+    uint32_t position = kHeaderSize;
+    for (size_t first = 0; first < wad->entries.size(); first += kDirChunkEntries) {
+        size_t inChunk = std::min(kDirChunkEntries, wad->entries.size() - first);
+        for (size_t i = 0; i < inChunk; ++i) {
+            const WadDirEntry& entry = wad->entries[first + i];
+            uint8_t* raw = chunk.data() + i * kDirEntrySize;
+            PutU32(raw, position);
+            PutU32(raw + 4, static_cast<uint32_t>(entry.size));
+            std::memcpy(raw + 8, entry.name, 8);
+            position += static_cast<uint32_t>(entry.size);
+        }
+        if (!WriteExactly(stream, chunk.data(), inChunk * kDirEntrySize))
+            return false;
+    }
+    return true;
+}
+
+// A read-only target is not replaced, though the folder would allow it.
+#ifdef _WIN32
+bool ReplaceFile(const std::string& from, const char* to)
+{
+    const unsigned long kInvalidAttributes = 0xFFFFFFFF, kReadOnly = 0x1;
+    const unsigned long kReplaceExisting = 0x1, kWriteThrough = 0x8;
+    const unsigned long attributes = GetFileAttributesA(to);
+    if (attributes != kInvalidAttributes && (attributes & kReadOnly) != 0)
+        return false;
+    return MoveFileExA(from.c_str(), to, kReplaceExisting | kWriteThrough) != 0;
+}
+#else
+bool ReplaceFile(const std::string& from, const char* to)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::file_status target = fs::status(to, error);
+    if (fs::exists(target)) {
+        const fs::perms writable = fs::perms::owner_write | fs::perms::group_write |
+                                   fs::perms::others_write;
+        if ((target.permissions() & writable) == fs::perms::none)
+            return false;
+        fs::permissions(from, target.permissions(), error);  // the file keeps its mode
+    }
+    return std::rename(from.c_str(), to) == 0;
+}
+#endif
+
+// Writes a new file beside path through write(stream), checks every step, and only then puts it
+// in place of path; on any failure the temporary file goes and path is untouched.
+template <typename Writer>
+bool WriteReplacing(const char* path, Writer write)
+{
+    const std::string temporary = std::string(path) + ".tarvok-tmp";
+    std::FILE* stream = std::fopen(temporary.c_str(), "wb");
+    if (stream == nullptr)
+        return false;
+    std::setvbuf(stream, nullptr, _IOFBF, kStreamBuffer);
+    bool written = write(stream) && std::fflush(stream) == 0 && !std::ferror(stream);
+    written = std::fclose(stream) == 0 && written;
+    if (written && ReplaceFile(temporary, path))
+        return true;
+    std::remove(temporary.c_str());
+    return false;
+}
+
+}  // namespace
+
+bool FoskerLoadWadFile(const char* path, WadRecord* wad)
+{
+    if (wad == nullptr)
+        return false;
+    PellamDeallocWad(wad);
+    if (path == nullptr)
+        return false;
+    try {
+        if (LoadWad(path, wad))
+            return true;
+    } catch (const std::bad_alloc&) {
+    }
+    PellamDeallocWad(wad);
+    return false;
+}
+
+bool FoskerSaveWadFile(const char* path, const WadRecord* wad)
+{
+    if (path == nullptr || wad == nullptr)
+        return false;
+    const int64_t dirOffset = DirectoryOffset(wad);
+    if (dirOffset < 0)
+        return false;
+    try {
+        return WriteReplacing(path, [wad, dirOffset](std::FILE* stream) {
+            return WriteWad(stream, wad, static_cast<uint32_t>(dirOffset));
+        });
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool FoskerLoadLump(uint8_t** dataOut, int32_t* sizeOut, const char* path)
+{
+    if (dataOut == nullptr || sizeOut == nullptr)
+        return false;
+    *dataOut = nullptr;
+    *sizeOut = 0;
+    if (path == nullptr)
+        return false;
+    File file(std::fopen(path, "rb"));
+    if (file.stream == nullptr)
+        return false;
+    const int64_t size = StreamSize(file.stream);
+    if (size < 0 || size > INT32_MAX)
+        return false;
+    // A new buffer even for an empty file, so that success always hands one over.
+    uint8_t* data = static_cast<uint8_t*>(std::malloc(size > 0 ? static_cast<size_t>(size) : 1));
+    if (data == nullptr)
+        return false;
+    if (!ReadExactly(file.stream, data, static_cast<size_t>(size))) {
+        std::free(data);
+        return false;
+    }
+    *dataOut = data;
+    *sizeOut = static_cast<int32_t>(size);
+    return true;
+}
+
+bool FoskerSaveLump(const uint8_t* data, int32_t size, const char* path)
+{
+    if (path == nullptr || size < 0 || (size > 0 && data == nullptr))
+        return false;
+    try {
+        return WriteReplacing(path, [data, size](std::FILE* stream) {
+            return size == 0 || WriteExactly(stream, data, static_cast<size_t>(size));
+        });
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "drennic.h"
+#include "pellam.h"
+#include "wad_fixture.h"
+
+using wadtest::Bytes;
+using wadtest::DataOf;
+using wadtest::ExpectValid;
+using wadtest::Fill;
+using wadtest::Names;
+using wadtest::Wad;
+
+using NameList = std::vector<std::string>;
+
+namespace {
+
+// The clipboard lives for the run; each test starts with an empty one and leaves none behind.
+class Drennic : public ::testing::Test {
+protected:
+    void SetUp() override { DrennicInitClipboard(); }
+    void TearDown() override { DrennicDeinitClipboard(); }
+
+    // Every entry's bytes are still its own name, so data follows the entry it belongs to.
+    static void ExpectDataFollowsNames(const WadRecord* wad)
+    {
+        for (int32_t i = 0; i < wad->numEntries; ++i) {
+            std::string name = wadtest::NameOf(wad->entries[i]);
+            EXPECT_EQ(DataOf(wad, i), Bytes(name.begin(), name.end())) << "entry " << i;
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(Drennic, CopyKeepsTheRecordAndPastesCopiesAgainAndAgain)
+{
+    Wad wad;
+    Fill(wad.get(), {"A", "B", "C", "D"});
+    EXPECT_TRUE(DrennicIsEmpty());
+    const int32_t indices[] = {1, 3, -1};
+    DrennicCopyEntries(wad.get(), indices);
+    EXPECT_FALSE(DrennicIsEmpty());
+    EXPECT_EQ(Names(wad.get()), (NameList{"A", "B", "C", "D"}));
+
+    DrennicPasteEntries(wad.get(), 0);
+    DrennicPasteEntries(wad.get(), 0);
+    ExpectValid(wad.get());
+    EXPECT_EQ(Names(wad.get()), (NameList{"B", "D", "B", "D", "A", "B", "C", "D"}));
+    ExpectDataFollowsNames(wad.get());
+    // Each paste made buffers of its own.
+    EXPECT_NE(wad->lumpData[0], wad->lumpData[2]);
+    EXPECT_NE(wad->lumpData[0], wad->lumpData[5]);
+    EXPECT_FALSE(DrennicIsEmpty());
+}
+
+TEST_F(Drennic, CutMovesTheEntriesToTheClipboard)
+{
+    Wad wad;
+    Fill(wad.get(), {"E0", "E1", "E2", "E3", "E4", "E5", "E6", "E7"});
+    const int32_t indices[] = {0, 5, 7, -1};
+    DrennicCutEntries(wad.get(), indices);
+    ExpectValid(wad.get());
+    EXPECT_EQ(Names(wad.get()), (NameList{"E1", "E2", "E3", "E4", "E6"}));
+    ExpectDataFollowsNames(wad.get());
+
+    DrennicPasteEntries(wad.get(), 2);
+    EXPECT_EQ(Names(wad.get()), (NameList{"E1", "E2", "E0", "E5", "E7", "E3", "E4", "E6"}));
+    ExpectDataFollowsNames(wad.get());
+
+    // A second Cut or Copy replaces the content.
+    const int32_t first[] = {0, -1};
+    DrennicCopyEntries(wad.get(), first);
+    DrennicPasteEntries(wad.get(), wad->numEntries);
+    EXPECT_EQ(Names(wad.get()).back(), "E1");
+    EXPECT_EQ(wad->numEntries, 9);
+}
+
+TEST_F(Drennic, IgnoresIndicesOutOfRangeAndRepeated)
+{
+    Wad wad;
+    Fill(wad.get(), {"A", "B", "C"});
+    const int32_t indices[] = {-5, 0, 0, 2, 2, 3, 1000, -1};
+    DrennicCutEntries(wad.get(), indices);
+    ExpectValid(wad.get());
+    EXPECT_EQ(Names(wad.get()), NameList{"B"});
+    DrennicPasteEntries(wad.get(), 1);
+    EXPECT_EQ(Names(wad.get()), (NameList{"B", "A", "C"}));
+    ExpectDataFollowsNames(wad.get());
+
+    // A list of nothing that exists empties the clipboard.
+    const int32_t none[] = {7, -1};
+    DrennicCopyEntries(wad.get(), none);
+    EXPECT_TRUE(DrennicIsEmpty());
+    DrennicPasteEntries(wad.get(), 0);
+    EXPECT_EQ(wad->numEntries, 3);
+}
+
+TEST_F(Drennic, PastesBeforeTheEntryAtThePosition)
+{
+    struct Case {
+        int32_t position;
+        NameList expected;
+    };
+    const Case cases[] = {
+        {0, {"X", "Y", "A", "B"}},         {1, {"A", "X", "Y", "B"}},
+        {2, {"A", "B", "X", "Y"}},         {3, {"A", "B", "X", "Y"}},
+        {INT32_MAX, {"A", "B", "X", "Y"}}, {-1, {"X", "Y", "A", "B"}},
+    };
+    Wad source;
+    Fill(source.get(), {"X", "Y"});
+    const int32_t both[] = {0, 1, -1};
+    DrennicCopyEntries(source.get(), both);
+    for (const Case& c : cases) {
+        Wad wad;
+        Fill(wad.get(), {"A", "B"});
+        DrennicPasteEntries(wad.get(), c.position);
+        ExpectValid(wad.get());
+        EXPECT_EQ(Names(wad.get()), c.expected) << "position " << c.position;
+        ExpectDataFollowsNames(wad.get());
+    }
+}
+
+TEST_F(Drennic, KeepsEmptyEntriesEmptyAndDeinitFreesTheContent)
+{
+    Wad wad;
+    wadtest::AddEntry(wad.get(), "F_START");
+    Fill(wad.get(), {"FLAT"});
+    const int32_t both[] = {0, 1, -1};
+    DrennicCopyEntries(wad.get(), both);
+    DrennicPasteEntries(wad.get(), 2);
+    ExpectValid(wad.get());
+    EXPECT_EQ(wad->entries[2].size, 0);
+    EXPECT_EQ(wad->lumpData[2], nullptr);
+    EXPECT_EQ(DataOf(wad.get(), 3), (Bytes{'F', 'L', 'A', 'T'}));
+
+    // The leak checker sees whether Deinit released the clipboard's copies.
+    DrennicDeinitClipboard();
+    EXPECT_TRUE(DrennicIsEmpty());
+    DrennicInitClipboard();
+    EXPECT_TRUE(DrennicIsEmpty());
+}
