@@ -32,26 +32,6 @@ std::vector<uint8_t> PatternPlaypal(size_t size = kPlaypalSize)
     return bytes;
 }
 
-// PLAYPAL's bytes from the Freedoom IWAD, read straight from its directory.
-std::vector<uint8_t> FreedoomPlaypal()
-{
-    const std::vector<uint8_t> file = ReadFile(FreedoomPath("freedoom2.wad"));
-    auto word = [&](size_t at) {
-        return static_cast<uint32_t>(file[at] | file[at + 1] << 8 | file[at + 2] << 16 |
-                                     file[at + 3] << 24);
-    };
-    if (file.size() < 12)
-        return {};
-    const uint32_t count = word(4), directory = word(8);
-    for (uint32_t i = 0; i < count && directory + 16 * (i + 1) <= file.size(); ++i) {
-        const size_t entry = directory + 16 * i;
-        if (std::memcmp(&file[entry + 8], "PLAYPAL\0", 8) == 0 && word(entry) + word(entry + 4) <= file.size())
-            return {file.begin() + word(entry), file.begin() + word(entry) + word(entry + 4)};
-    }
-    return {};
-}
-
-// The Windows dialogs' default push button and the MDI client's window list are not touched here.
 class PaletteTest : public UiTest {
 protected:
     // Makes the open document hold these entries, as a load would.
@@ -196,10 +176,14 @@ std::string ListText(HWND list, int item)
 
 TEST_F(PaletteTest, OpensOnNormalAndShowsTheChosenPaletteOfFreedoom)
 {
-    const std::vector<uint8_t> playpal = FreedoomPlaypal();
-    ASSERT_EQ(playpal.size(), static_cast<size_t>(kPlaypalSize)) << "freedoom2.wad installed?";
-    Start();
-    OpenDocument({{"PLAYPAL", playpal}, {"COLORMAP", std::vector<uint8_t>(8704)}});
+    const std::string wad = FreedoomPath("freedoom2.wad");
+    ASSERT_FALSE(wad.empty()) << "freedoom2.wad is not installed";
+    Start(wad.c_str());
+    const int index = Index("PLAYPAL");
+    ASSERT_GE(index, 0);
+    ASSERT_EQ(app.currentWad->entries[index].size, kPlaypalSize);
+    const uint8_t* bytes = app.currentWad->lumpData[index];
+    const std::vector<uint8_t> playpal(bytes, bytes + kPlaypalSize);
 
     HWND editor = OpenEditor();
     ASSERT_TRUE(IsWindow(editor));
