@@ -1,27 +1,287 @@
 #include "dirwin/dir_window.h"
 
+#include <cstring>
+
 #include "app/app_state.h"
 #include "app/menus.h"
+#include "dirwin/edit_commands.h"
+#include "dirwin/entry_info.h"
+#include "palette/palette_window.h"
+#include "resource.h"
+
+namespace {
+
+constexpr DWORD kListStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY |
+                             LBS_EXTENDEDSEL | LBS_DISABLENOSCROLL;
+constexpr DWORD kTextStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | SS_SUNKEN | SS_LEFT;
+constexpr int kMargin = 10;
+constexpr int kNameBufferSize = 9;
+
+// There is only one directory window, so its layout and resources live here.
+struct DirLayout {
+    HFONT font;
+    HBRUSH staticBrush;
+    int lineHeight;
+    int charWidth;
+    int infoHeight;
+    int listWidth;
+    int listHeight;
+    int dumpX;
+    int dumpWidth;
+    int dumpHeight;
+    int infoWidth;
+    int minWidth;
+    int minHeight;
+    HWND entryList;
+    HWND dumpArea;
+    HWND infoLine;
+};
+
+DirLayout layout;
+
+int ScrollBarWidth()
+{
+    return GetSystemMetrics(SM_CXVSCROLL);
+}
+
+int EntryCount()
+{
+    return app.currentWad != nullptr ? app.currentWad->numEntries : 0;
+}
+
+// The metrics of the window's own device context (its default font, not the list font).
+void ComputeInitialLayout(HWND window)
+{
+    TEXTMETRICA metrics = {};
+    HDC dc = GetDC(window);
+    GetTextMetricsA(dc, &metrics);
+    ReleaseDC(window, dc);
+    const int v = ScrollBarWidth();
+    layout.charWidth = metrics.tmAveCharWidth;
+    layout.lineHeight = metrics.tmHeight + metrics.tmExternalLeading;
+    layout.infoHeight = layout.lineHeight * 3 / 2;
+    layout.listWidth = v + 10 * layout.charWidth;
+    layout.listHeight = 16 * layout.lineHeight;
+    layout.dumpX = layout.listWidth + 20;
+    layout.dumpWidth = 78 * layout.charWidth;
+    layout.dumpHeight = 16 * layout.lineHeight;
+    layout.infoWidth = 88 * layout.charWidth + 2 * v + 10;
+    layout.minWidth = 88 * layout.charWidth + 2 * v + 30;
+    layout.minHeight = 16 * layout.lineHeight + layout.infoHeight + 50;
+}
+
+int ControlsTop()
+{
+    return layout.infoHeight + 20;
+}
+
+// The list keeps its width; the dump area takes the rest up to a scroll bar's width from the
+// right edge.
+void LayOut(int clientWidth, int clientHeight)
+{
+    layout.dumpWidth = clientWidth - layout.listWidth - ScrollBarWidth() - 20;
+    layout.dumpHeight = layout.listHeight = clientHeight - layout.infoHeight - 40;
+    layout.infoWidth = clientWidth - 20;
+    if (layout.infoLine != nullptr)
+        MoveWindow(layout.infoLine, kMargin, kMargin, layout.infoWidth, layout.infoHeight, TRUE);
+    if (layout.dumpArea != nullptr)
+        MoveWindow(layout.dumpArea, layout.dumpX, ControlsTop(), layout.dumpWidth,
+                   layout.dumpHeight, TRUE);
+    if (layout.entryList != nullptr)
+        MoveWindow(layout.entryList, kMargin, ControlsTop(), layout.listWidth, layout.listHeight,
+                   TRUE);
+}
+
+HFONT CreateListFont()
+{
+    LOGFONTA font = {};
+    font.lfHeight = -11;
+    font.lfWeight = FW_NORMAL;
+    std::strcpy(font.lfFaceName, "Courier New");
+    return CreateFontIndirectA(&font);
+}
+
+HWND CreateControl(HWND window, const char* className, DWORD style, int id, int x, int y,
+                   int width, int height)
+{
+    return CreateWindowExA(0, className, nullptr, style, x, y, width, height, window,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), app.appInstance,
+                           nullptr);
+}
+
+void OnCreate(HWND window)
+{
+    layout.entryList = layout.dumpArea = layout.infoLine = nullptr;
+    layout.staticBrush = CreateSolidBrush(GetSysColor(COLOR_BTNHIGHLIGHT));
+    layout.font = CreateListFont();
+    ComputeInitialLayout(window);
+    // The WM_SIZE of this move lays out the stored sizes before the controls exist.
+    MoveWindow(window, 0, 0, layout.minWidth, layout.minHeight, FALSE);
+    layout.entryList = CreateControl(window, "listbox", kListStyle, IDC_ENTRYLIST, kMargin,
+                                     ControlsTop(), layout.listWidth, layout.listHeight);
+    layout.dumpArea = CreateControl(window, "static", kTextStyle, IDC_DUMPAREA, layout.dumpX,
+                                    ControlsTop(), layout.dumpWidth, layout.dumpHeight);
+    layout.infoLine = CreateControl(window, "static", kTextStyle, IDC_INFOLINE, kMargin, kMargin,
+                                    layout.infoWidth, layout.infoHeight);
+    if (layout.entryList == nullptr || layout.dumpArea == nullptr || layout.infoLine == nullptr)
+        FatalError("Unable to create child window controls");
+    const WPARAM font = reinterpret_cast<WPARAM>(layout.font);
+    SendMessageA(layout.entryList, WM_SETFONT, font, TRUE);
+    SendMessageA(layout.dumpArea, WM_SETFONT, font, TRUE);
+    SendMessageA(layout.infoLine, WM_SETFONT, font, TRUE);
+    FillEntryList(window);
+    RefreshEntryInfo(window, DirDumpLines());
+    app.dirWindowOpen = 1;
+    UpdateMenuState();
+}
+
+void OnDestroy()
+{
+    app.dirWindowOpen = 0;
+    UpdateMenuState();
+    DrawMenuBar(app.frameWnd);
+    DeleteObject(layout.font);
+    DeleteObject(layout.staticBrush);
+    layout = DirLayout{};
+}
+
+void OnListNotification(HWND window, int code)
+{
+    switch (code) {
+    case LBN_SELCHANGE:
+    case LBN_SELCANCEL:
+        RefreshEntryInfo(window, DirDumpLines());
+        break;
+    case LBN_DBLCLK: {
+        // A case-sensitive 7-byte test, so PLAYPAL with any eighth character qualifies.
+        int index = FirstSelected(layout.entryList);
+        if (index >= 0 && std::memcmp(app.currentWad->entries[index].name, "PLAYPAL", 7) == 0)
+            CreatePaletteWindow();
+        break;
+    }
+    case LBN_ERRSPACE:
+        FatalError("Memory allocation error");
+    }
+}
+
+}  // namespace
 
 LRESULT CALLBACK DirWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_CREATE:
-        app.dirWindowOpen = 1;
-        UpdateMenuState();
+        OnCreate(window);
         break;
-    case WM_DESTROY:
-        app.dirWindowOpen = 0;
-        UpdateMenuState();
-        DrawMenuBar(app.frameWnd);
+    case WM_SIZE:
+        SwitchMenuOnSize(wParam, app.dirMenu);
+        if (wParam != SIZE_MINIMIZED)
+            LayOut(LOWORD(lParam), HIWORD(lParam));
+        break;
+    case WM_GETMINMAXINFO: {
+        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+        info->ptMinTrackSize.x = layout.minWidth;
+        info->ptMinTrackSize.y = layout.minHeight;
+        break;
+    }
+    case WM_CTLCOLORSTATIC:
+        SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_BTNHIGHLIGHT));
+        return reinterpret_cast<LRESULT>(layout.staticBrush);
+    case WM_MDIACTIVATE:
+        SwitchMenuOnActivate(window, lParam, app.dirMenu);
         return 0;
+    case WM_DESTROY:
+        OnDestroy();
+        return 0;
+    case MSG_UPDATE_TITLE:
+        SetWindowTextA(window, app.currentPath != nullptr && app.currentPath[0] != '\0'
+                                   ? app.currentPath
+                                   : "(untitled)");
+        break;
+    case WM_COMMAND:
+        if (reinterpret_cast<HWND>(lParam) == GetDlgItem(window, IDC_ENTRYLIST))
+            OnListNotification(window, HIWORD(wParam));
+        else
+            RunEditCommand(window, LOWORD(wParam));
+        break;
     }
     return DefMDIChildProcA(window, message, wParam, lParam);
 }
 
-void FillEntryList(HWND) {}
-int FirstSelected(HWND) { return -1; }
-bool AnySelected(HWND) { return false; }
-bool OneSelected(HWND) { return false; }
-int CountSelected(HWND) { return 0; }
-void CollectSelected(HWND, int*, int) {}
+void FillEntryList(HWND window)
+{
+    HWND list = GetDlgItem(window, IDC_ENTRYLIST);
+    // Redraw stays off from the reset to the selection of item 0: without it a long directory
+    // repaints once per item, and the reset and the selection would each paint the list once
+    // more on their own.
+    SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+    SendMessageA(list, LB_RESETCONTENT, 0, 0);
+    if (app.currentWad != nullptr) {
+        char name[kNameBufferSize] = "";
+        for (int32_t i = 0; i < app.currentWad->numEntries; ++i) {
+            std::memcpy(name, app.currentWad->entries[i].name, 8);
+            SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+        }
+    }
+    SendMessageA(list, LB_SETSEL, TRUE, 0);
+    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+    // Turning redraw on does not repaint by itself on every Windows version.
+    InvalidateRect(list, nullptr, TRUE);
+}
+
+static bool IsSelected(HWND list, int index)
+{
+    return SendMessageA(list, LB_GETSEL, static_cast<WPARAM>(index), 0) > 0;
+}
+
+int FirstSelected(HWND list)
+{
+    for (int i = 0; i < EntryCount(); ++i)
+        if (IsSelected(list, i))
+            return i;
+    return -1;
+}
+
+bool AnySelected(HWND list)
+{
+    return FirstSelected(list) >= 0;
+}
+
+bool OneSelected(HWND list)
+{
+    int count = 0;
+    for (int i = 0; i < EntryCount(); ++i)
+        if (IsSelected(list, i) && ++count > 1)
+            return false;
+    return count == 1;
+}
+
+int CountSelected(HWND list)
+{
+    int count = 0;
+    for (int i = 0; i < EntryCount(); ++i)
+        if (IsSelected(list, i))
+            ++count;
+    return count;
+}
+
+void CollectSelected(HWND list, int* indices, int capacity)
+{
+    if (indices == nullptr)
+        return;
+    int written = 0;
+    for (int i = 0; i < EntryCount() && written < capacity; ++i)
+        if (IsSelected(list, i))
+            indices[written++] = i;
+    indices[written] = -1;
+}
+
+HWND DirEntryList()
+{
+    return layout.entryList;
+}
+
+int32_t DirDumpLines()
+{
+    // A device context without a font reports no height; no lines fit then.
+    return layout.lineHeight > 0 ? layout.dumpHeight / layout.lineHeight : 0;
+}

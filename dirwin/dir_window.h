@@ -15,4 +15,10 @@ int FirstSelected(HWND list);
 bool AnySelected(HWND list);
 bool OneSelected(HWND list);
 int CountSelected(HWND list);
+// Writes at most capacity selected indices, ascending, then -1; nothing when indices is null.
 void CollectSelected(HWND list, int* indices, int capacity);
+
+// For the edit commands: the entry list of the directory window, and the number of dump lines
+// that fit in its dump area as it is now.
+HWND DirEntryList();
+int32_t DirDumpLines();

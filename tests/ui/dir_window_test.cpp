@@ -1,0 +1,418 @@
+// The directory window: its layout, menus, caption, entry list and selection queries.
+#include <cstdio>
+#include <cstring>
+
+#include "app/frame_window.h"
+#include "dirwin/dir_window.h"
+#include "dirwin/entry_info.h"
+#include "pellam.h"
+#include "resource.h"
+#include "tests/ui/document_fixture.h"
+#include "tests/ui/harness.h"
+
+using namespace ui;
+
+namespace {
+
+RECT RectIn(HWND window, HWND parent)
+{
+    RECT rect;
+    GetWindowRect(window, &rect);
+    MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+::testing::AssertionResult HasRect(HWND window, int x, int y, int width, int height)
+{
+    RECT r = RectIn(window, GetParent(window));
+    if (r.left == x && r.top == y && r.right - r.left == width && r.bottom - r.top == height)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "at (" << r.left << ", " << r.top << ") size (" << r.right - r.left << ", "
+           << r.bottom - r.top << "), expected (" << x << ", " << y << ") size (" << width << ", "
+           << height << ")";
+}
+
+SIZE OuterSize(HWND window)
+{
+    RECT rect;
+    GetWindowRect(window, &rect);
+    return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+SIZE ClientSize(HWND window)
+{
+    RECT rect;
+    GetClientRect(window, &rect);
+    return {rect.right, rect.bottom};
+}
+
+std::string ItemText(HWND list, int item)
+{
+    char text[64] = "";
+    SendMessageA(list, LB_GETTEXT, item, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+std::vector<std::string> ItemTexts(HWND list)
+{
+    std::vector<std::string> items;
+    for (int i = 0; i < SendMessageA(list, LB_GETCOUNT, 0, 0); ++i)
+        items.push_back(ItemText(list, i));
+    return items;
+}
+
+HWND CreatePlaceholderChild()
+{
+    MDICREATESTRUCTA create = {};
+    create.szClass = "MDIEndoomChild";
+    create.szTitle = "other";
+    create.hOwner = app.appInstance;
+    create.x = create.y = create.cx = create.cy = CW_USEDEFAULT;
+    HWND child = reinterpret_cast<HWND>(
+        SendMessageA(app.mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
+    Pump();
+    return child;
+}
+
+// What the window computes from its device context's metrics.
+struct Metrics {
+    int lineHeight, charWidth, v, infoHeight, listWidth, minWidth, minHeight;
+};
+
+Metrics MetricsOf(HWND window)
+{
+    TEXTMETRICA tm;
+    HDC dc = GetDC(window);
+    GetTextMetricsA(dc, &tm);
+    ReleaseDC(window, dc);
+    Metrics m;
+    m.lineHeight = tm.tmHeight + tm.tmExternalLeading;
+    m.charWidth = tm.tmAveCharWidth;
+    m.v = GetSystemMetrics(SM_CXVSCROLL);
+    m.infoHeight = m.lineHeight * 3 / 2;
+    m.listWidth = m.v + 10 * m.charWidth;
+    m.minWidth = 88 * m.charWidth + 2 * m.v + 30;
+    m.minHeight = 16 * m.lineHeight + m.infoHeight + 50;
+    return m;
+}
+
+class DirWindowTest : public UiTest {
+protected:
+    HWND List() const { return GetDlgItem(app.dirWnd, IDC_ENTRYLIST); }
+    HWND Dump() const { return GetDlgItem(app.dirWnd, IDC_DUMPAREA); }
+    HWND Info() const { return GetDlgItem(app.dirWnd, IDC_INFOLINE); }
+
+    // The three controls where the layout puts them for the window's present client size.
+    void ExpectLaidOut(const Metrics& m)
+    {
+        SIZE client = ClientSize(app.dirWnd);
+        int top = m.infoHeight + 20;
+        int height = client.cy - m.infoHeight - 40;
+        EXPECT_TRUE(HasRect(Info(), 10, 10, client.cx - 20, m.infoHeight)) << "info line";
+        // The list has integral height: it ends on a whole item, up to one item above the rest.
+        RECT list = RectIn(List(), app.dirWnd);
+        int itemHeight = static_cast<int>(SendMessageA(List(), LB_GETITEMHEIGHT, 0, 0));
+        EXPECT_EQ(list.left, 10);
+        EXPECT_EQ(list.top, top);
+        EXPECT_EQ(list.right - list.left, m.listWidth);
+        EXPECT_LE(list.bottom - list.top, height);
+        EXPECT_GT(list.bottom - list.top, height - itemHeight);
+        EXPECT_TRUE(HasRect(Dump(), m.listWidth + 20, top, client.cx - m.listWidth - m.v - 20,
+                            height))
+            << "dump area";
+        EXPECT_EQ(DirDumpLines(), height / m.lineHeight);
+    }
+};
+
+TEST_F(DirWindowTest, OpensAtTheClientsCornerWithItsControlsLaidOutFromItsOwnDcMetrics)
+{
+    Start();
+    HWND window = OpenFixtureDocument({{"E1M1", Bytes(10)}});
+    ASSERT_NE(window, nullptr);
+    Metrics m = MetricsOf(window);
+    EXPECT_TRUE(HasRect(window, 0, 0, m.minWidth, m.minHeight));
+    ExpectLaidOut(m);
+
+    const struct {
+        HWND control;
+        int id;
+        const char* className;
+        LONG style;
+    } controls[] = {
+        {List(), IDC_ENTRYLIST, "ListBox", 0x50A01801},
+        {Dump(), IDC_DUMPAREA, "Static", 0x50801000},
+        {Info(), IDC_INFOLINE, "Static", 0x50801000},
+    };
+    for (const auto& c : controls) {
+        SCOPED_TRACE(c.className + std::to_string(c.id));
+        ASSERT_NE(c.control, nullptr);
+        char className[32] = "";
+        GetClassNameA(c.control, className, sizeof className);
+        EXPECT_STREQ(className, c.className);
+        EXPECT_EQ(GetWindowLongA(c.control, GWL_STYLE) & c.style, c.style);
+        LOGFONTA font = {};
+        HFONT handle = reinterpret_cast<HFONT>(SendMessageA(c.control, WM_GETFONT, 0, 0));
+        ASSERT_NE(GetObjectA(handle, sizeof font, &font), 0);
+        EXPECT_STREQ(font.lfFaceName, "Courier New");
+        EXPECT_EQ(font.lfHeight, -11);
+        EXPECT_EQ(font.lfWeight, FW_NORMAL);
+    }
+
+    // The statics are drawn on a brush of the button highlight colour.
+    HDC dc = GetDC(Info());
+    HBRUSH brush = reinterpret_cast<HBRUSH>(SendMessageA(
+        window, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(Info())));
+    EXPECT_EQ(GetBkColor(dc), GetSysColor(COLOR_BTNHIGHLIGHT));
+    ReleaseDC(Info(), dc);
+    LOGBRUSH logBrush = {};
+    ASSERT_NE(GetObjectA(brush, sizeof logBrush, &logBrush), 0);
+    EXPECT_EQ(logBrush.lbColor, GetSysColor(COLOR_BTNHIGHLIGHT));
+
+    // Font and brush go with the window.
+    HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageA(List(), WM_GETFONT, 0, 0));
+    SendMessageA(app.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0);
+    Pump();
+    EXPECT_EQ(GetObjectType(font), 0u);
+    EXPECT_EQ(GetObjectType(brush), 0u);
+}
+
+TEST_F(DirWindowTest, ResizingKeepsTheListWidthAndNeverGoesBelowTheInitialSize)
+{
+    Start();
+    HWND window = OpenFixtureDocument({{"E1M1", Bytes(10)}});
+    Metrics m = MetricsOf(window);
+
+    SetWindowPos(window, nullptr, 0, 0, m.minWidth + 120, m.minHeight + 70, SWP_NOZORDER);
+    Pump();
+    EXPECT_EQ(OuterSize(window).cx, m.minWidth + 120);
+    ExpectLaidOut(m);
+
+    SetWindowPos(window, nullptr, 0, 0, m.minWidth / 2, m.minHeight / 3, SWP_NOZORDER);
+    Pump();
+    EXPECT_EQ(OuterSize(window).cx, m.minWidth);
+    EXPECT_EQ(OuterSize(window).cy, m.minHeight);
+    ExpectLaidOut(m);
+
+    MINMAXINFO info = {};
+    SendMessageA(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.ptMinTrackSize.x, m.minWidth);
+    EXPECT_EQ(info.ptMinTrackSize.y, m.minHeight);
+}
+
+TEST_F(DirWindowTest, DumpLinesAreTheWholeLinesThatFitTheDumpArea)
+{
+    Start();
+    HWND window = OpenFixtureDocument({{"DATA", Bytes(4096)}});
+    Metrics m = MetricsOf(window);
+    SIZE client = ClientSize(window);
+    // The minimum tracking size keeps real sizing above these heights, so the sizes come as the
+    // WM_SIZE that a very small client area would bring.
+    const struct {
+        const char* label;
+        int dumpHeight;
+        int lines;
+    } cases[] = {
+        {"two and a half lines", m.lineHeight * 5 / 2, 2},
+        {"under one line", m.lineHeight / 2, 0},
+        {"exactly three lines", m.lineHeight * 3, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        SendMessageA(window, WM_SIZE, SIZE_RESTORED,
+                     MAKELPARAM(client.cx, c.dumpHeight + m.infoHeight + 40));
+        EXPECT_EQ(DirDumpLines(), c.lines);
+        EXPECT_TRUE(HasRect(Dump(), m.listWidth + 20, m.infoHeight + 20,
+                            client.cx - m.listWidth - m.v - 20, c.dumpHeight));
+        // The next refresh asks the library for that many lines.
+        RefreshEntryInfo(window, DirDumpLines());
+        std::string expected;
+        PellamGetHexEntry(expected, 0, app.currentWad, c.lines);
+        EXPECT_EQ(WindowText(Dump()), expected);
+    }
+}
+
+TEST_F(DirWindowTest, MenusFollowActivationMinimiseAndRestore)
+{
+    Start();
+    HWND window = OpenFixtureDocument({{"E1M1", Bytes(10)}});
+    Metrics m = MetricsOf(window);
+    EXPECT_EQ(GetMenu(app.frameWnd), app.dirMenu.menu);
+    EXPECT_TRUE(app.dirWindowOpen);
+    EXPECT_TRUE(IsGreyed(app.dirMenu.menu, IDM_NEWDIR));
+
+    SendMessageA(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    Pump();
+    EXPECT_EQ(GetMenu(app.frameWnd), app.defMenu.menu);
+
+    // Disturb a control: the restore lays everything out again.
+    MoveWindow(Dump(), 0, 0, 5, 5, TRUE);
+    SendMessageA(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+    Pump();
+    EXPECT_EQ(GetMenu(app.frameWnd), app.dirMenu.menu);
+    ExpectLaidOut(m);
+
+    HWND other = CreatePlaceholderChild();
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(GetMenu(app.frameWnd), app.defMenu.menu);
+    SendMessageA(app.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+    Pump();
+    EXPECT_EQ(GetMenu(app.frameWnd), app.dirMenu.menu);
+
+    // Closing the window keeps the document and lets New Directory make another.
+    SendMessageA(window, WM_CLOSE, 0, 0);
+    Pump();
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_FALSE(app.dirWindowOpen);
+    EXPECT_TRUE(app.docOpen);
+    EXPECT_FALSE(IsGreyed(app.defMenu.menu, IDM_NEWDIR));
+    EXPECT_FALSE(IsGreyed(app.dirMenu.menu, IDM_NEWDIR));
+}
+
+TEST_F(DirWindowTest, CaptionFollowsCurrentPath)
+{
+    Start();
+    HWND window = OpenFixtureDocument({});
+    EXPECT_EQ(WindowText(window), "(untitled)");
+    std::strcpy(app.currentPath, "C:\\WADS\\E1.WAD");
+    SendMessageA(window, MSG_UPDATE_TITLE, 0, 0);
+    EXPECT_EQ(WindowText(window), "C:\\WADS\\E1.WAD");
+    app.currentPath[0] = '\0';
+    SendMessageA(window, MSG_UPDATE_TITLE, 0, 0);
+    EXPECT_EQ(WindowText(window), "(untitled)");
+}
+
+TEST_F(DirWindowTest, ListHoldsEntryIAsItemIWithNamesOfAtMostEightBytes)
+{
+    Start();
+    OpenFixtureDocument({{"COLORMAP", {}},
+                         {std::string("ABC\0DEF", 7), {}},
+                         {"E1M1", Bytes(3)},
+                         {"COLORMAP", {}},
+                         {"\xC0Z", {}}});
+    EXPECT_EQ(ItemTexts(List()),
+              (std::vector<std::string>{"COLORMAP", "ABC", "E1M1", "COLORMAP", "\xC0Z"}));
+    EXPECT_EQ(SendMessageA(List(), LB_GETSELCOUNT, 0, 0), 1);
+    EXPECT_GT(SendMessageA(List(), LB_GETSEL, 0, 0), 0);
+
+    // A refill follows the record and drops the old selection but for item 0.
+    SendMessageA(List(), LB_SETSEL, TRUE, -1);
+    std::memcpy(app.currentWad->entries[2].name, "MAP01\0\0\0", 8);
+    FillEntryList(app.dirWnd);
+    EXPECT_EQ(ItemText(List(), 2), "MAP01");
+    EXPECT_EQ(SendMessageA(List(), LB_GETSELCOUNT, 0, 0), 1);
+    EXPECT_GT(SendMessageA(List(), LB_GETSEL, 0, 0), 0);
+}
+
+TEST_F(DirWindowTest, SelectionQueriesReadTheListUpToNumEntries)
+{
+    Start();
+    OpenFixtureDocument({{"A", {}}, {"B", {}}, {"C", {}}, {"D", {}}, {"E", {}}});
+    const int all = -1;
+    const struct {
+        const char* label;
+        std::vector<int> selected;  // {all}: LB_SETSEL with -1
+        int numEntries;             // below 5: the list is longer than the record
+        int capacity;
+        int first;
+        bool any, one;
+        int count;
+        std::vector<int> collected;
+    } cases[] = {
+        {"none", {}, 5, 0, -1, false, false, 0, {-1}},
+        {"one", {2}, 5, 1, 2, true, true, 1, {2, -1}},
+        {"several", {4, 1, 3}, 5, 3, 1, true, false, 3, {1, 3, 4, -1}},
+        {"all", {all}, 5, 5, 0, true, false, 5, {0, 1, 2, 3, 4, -1}},
+        {"capacity below the count", {0, 2, 4}, 5, 2, 0, true, false, 3, {0, 2, -1}},
+        {"items past numEntries do not count", {1, 4}, 3, 2, 1, true, true, 1, {1, -1}},
+        {"only items past numEntries", {3, 4}, 3, 2, -1, false, false, 0, {-1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        SendMessageA(List(), LB_SETSEL, FALSE, -1);
+        for (int item : c.selected)
+            SendMessageA(List(), LB_SETSEL, TRUE, item);
+        app.currentWad->numEntries = c.numEntries;
+        EXPECT_EQ(FirstSelected(List()), c.first);
+        EXPECT_EQ(AnySelected(List()), c.any);
+        EXPECT_EQ(OneSelected(List()), c.one);
+        EXPECT_EQ(CountSelected(List()), c.count);
+        std::vector<int> indices(8, 99);
+        CollectSelected(List(), indices.data(), c.capacity);
+        indices.resize(c.collected.size());
+        EXPECT_EQ(indices, c.collected);
+        CollectSelected(List(), nullptr, c.capacity);
+        app.currentWad->numEntries = 5;
+    }
+}
+
+TEST_F(DirWindowTest, EmptyDocumentHasNoItemsAndNoSelection)
+{
+    Start();
+    OpenFixtureDocument({});
+    EXPECT_EQ(SendMessageA(List(), LB_GETCOUNT, 0, 0), 0);
+    EXPECT_EQ(FirstSelected(List()), -1);
+    EXPECT_FALSE(AnySelected(List()));
+    EXPECT_FALSE(OneSelected(List()));
+    EXPECT_EQ(CountSelected(List()), 0);
+    int indices[2] = {99, 99};
+    CollectSelected(List(), indices, 0);
+    EXPECT_EQ(indices[0], -1);
+    EXPECT_EQ(indices[1], 99);
+}
+
+// The names of a WAD file's directory, read straight from the file.
+std::vector<std::string> DirectoryNames(const std::string& path)
+{
+    std::vector<uint8_t> file = ReadFile(path);
+    auto word = [&](size_t at) {
+        return static_cast<uint32_t>(file[at] | file[at + 1] << 8 | file[at + 2] << 16 |
+                                     file[at + 3] << 24);
+    };
+    std::vector<std::string> names;
+    uint32_t count = word(4), offset = word(8);
+    for (uint32_t i = 0; i < count; ++i) {
+        const char* name = reinterpret_cast<const char*>(&file[offset + 16 * i + 8]);
+        names.emplace_back(name, strnlen(name, 8));
+    }
+    return names;
+}
+
+TEST_F(DirWindowTest, Freedoom2ListsItsDirectoryAndTheKeyboardMovesThePanel)
+{
+    std::string path = FreedoomPath("freedoom2.wad");
+    if (path.empty())
+        GTEST_SKIP() << "freedoom2.wad is not installed";
+    Start(path.c_str());
+    ASSERT_TRUE(IsWindow(app.dirWnd));
+    std::vector<std::string> names = DirectoryNames(path);
+    ASSERT_EQ(names.size(), 3649u);
+    EXPECT_EQ(ItemTexts(List()), names);
+    EXPECT_EQ(WindowText(app.dirWnd), path);
+
+    auto expectPanelFor = [&](int index) {
+        ASSERT_EQ(FirstSelected(List()), index);
+        EXPECT_EQ(WindowText(Info()),
+                  FormatInfoLine(app.currentWad->entries[index], app.currentWad->type));
+        std::string dump;
+        if (app.currentWad->entries[index].size > 0)
+            PellamGetHexEntry(dump, index, app.currentWad, DirDumpLines());
+        else
+            dump = "(Entry is zero length)";
+        EXPECT_EQ(WindowText(Dump()), dump);
+    };
+    SetFocus(List());
+    PressKey(VK_DOWN);
+    expectPanelFor(1);
+    PressKey(VK_NEXT);
+    int page = FirstSelected(List());
+    EXPECT_GT(page, 1);
+    expectPanelFor(page);
+    PressKey(VK_END);
+    expectPanelFor(3648);
+    PressKey(VK_HOME);
+    expectPanelFor(0);
+    EXPECT_EQ(WindowText(Info()).substr(0, 8), "MAP01   ");
+}
+
+}  // namespace
