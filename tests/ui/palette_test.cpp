@@ -4,21 +4,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/frame_window.h"
 #include "app/menus.h"
+#include "dirwin/dir_window.h"
 #include "palette/palette_window.h"
 #include "resource.h"
+#include "tests/ui/document_fixture.h"
 #include "tests/ui/harness.h"
 
 using namespace ui;
 
 namespace {
-
-// An entry of the test document: data null means blank.
-struct Lump {
-    const char* name;
-    std::vector<uint8_t> bytes;
-    bool blank = false;
-};
 
 // A PLAYPAL whose colour c of palette p is (p * 16 + c % 16, c, 255 - c), unlike any neighbour.
 std::vector<uint8_t> PatternPlaypal(size_t size = kPlaypalSize)
@@ -34,40 +30,13 @@ std::vector<uint8_t> PatternPlaypal(size_t size = kPlaypalSize)
 
 class PaletteTest : public UiTest {
 protected:
-    // Makes the open document hold these entries, as a load would.
-    void OpenDocument(const std::vector<Lump>& lumps)
+    // The document without a directory window, for the editor as the only child: Wine activates
+    // another child when the active one is minimised.
+    static void OpenBareDocument(const std::vector<FixtureEntry>& entries)
     {
-        WadRecord* wad = app.currentWad;
-        std::memcpy(wad->type, "PWAD", 4);
-        for (const Lump& lump : lumps) {
-            uint8_t* data = nullptr;
-            if (!lump.blank) {
-                data = static_cast<uint8_t*>(std::malloc(lump.bytes.size() + 1));
-                if (!lump.bytes.empty())
-                    std::memcpy(data, lump.bytes.data(), lump.bytes.size());
-            }
-            WadDirEntry entry = {0, static_cast<int32_t>(lump.blank ? 0 : lump.bytes.size()), {}};
-            std::memcpy(entry.name, lump.name, std::min<size_t>(std::strlen(lump.name), 8));
-            wad->lumpData.push_back(data);
-            wad->entries.push_back(entry);
-        }
-        wad->numEntries = static_cast<int32_t>(wad->entries.size());
+        FillDocument(entries);
         app.docOpen = 1;
         app.docSaved = 1;
-        UpdateMenuState();
-    }
-
-    void CloseEditorsAndDocument()
-    {
-        for (HWND editor : Editors())
-            SendMessageA(app.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(editor), 0);
-        Pump();
-        for (uint8_t* data : app.currentWad->lumpData)
-            std::free(data);
-        app.currentWad->lumpData.clear();
-        app.currentWad->entries.clear();
-        app.currentWad->numEntries = 0;
-        app.docOpen = 0;
         UpdateMenuState();
     }
 
@@ -113,6 +82,29 @@ protected:
 
     static HWND List(HWND editor) { return GetDlgItem(editor, IDC_PALETTELIST); }
     static HWND View(HWND editor) { return GetDlgItem(editor, IDC_SWATCHVIEW); }
+
+    // The user's double-click on an entry of the directory window.
+    static void DoubleClickEntry(int index)
+    {
+        HWND list = DirEntryList();
+        SendMessageA(list, LB_SETSEL, FALSE, -1);
+        SendMessageA(list, LB_SETSEL, TRUE, index);
+        SendMessageA(app.dirWnd, WM_COMMAND, MAKEWPARAM(IDC_ENTRYLIST, LBN_DBLCLK),
+                     reinterpret_cast<LPARAM>(list));
+        Pump();
+    }
+
+    // The directory window's info line for an entry, after selecting it as a user does.
+    static std::string InfoLineOf(int index)
+    {
+        HWND list = DirEntryList();
+        SendMessageA(list, LB_SETSEL, FALSE, -1);
+        SendMessageA(list, LB_SETSEL, TRUE, index);
+        SendMessageA(app.dirWnd, WM_COMMAND, MAKEWPARAM(IDC_ENTRYLIST, LBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(list));
+        Pump();
+        return WindowText(GetDlgItem(app.dirWnd, IDC_INFOLINE));
+    }
 
     HWND OpenEditor()
     {
@@ -214,7 +206,7 @@ TEST_F(PaletteTest, OpensOnNormalAndShowsTheChosenPaletteOfFreedoom)
 TEST_F(PaletteTest, LaysItselfOutFromItsOwnMetricsAndKeepsItsFirstSizeAsMinimum)
 {
     Start();
-    OpenDocument({{"PLAYPAL", PatternPlaypal()}});
+    OpenFixtureDocument({{"PLAYPAL", PatternPlaypal()}});
     HWND editor = OpenEditor();
     ASSERT_TRUE(IsWindow(editor));
 
@@ -278,33 +270,34 @@ TEST_F(PaletteTest, LaysItselfOutFromItsOwnMetricsAndKeepsItsFirstSizeAsMinimum)
     EXPECT_EQ(limits.ptMinTrackSize.y, 14 * h + 20);
 }
 
+// Opened by a double-click on the first entry of the directory window, as a user opens it.
 TEST_F(PaletteTest, ChecksPlaypalOnOpening)
 {
     const struct {
         const char* label;
-        std::vector<Lump> lumps;
+        FixtureEntry first;
         const char* box;  // "" for none
         UINT icon;
         bool editorRemains;
         int32_t sizeAfter;
     } cases[] = {
-        {"10752 bytes", {{"PLAYPAL", PatternPlaypal()}}, "", 0, true, 10752},
-        {"10751 bytes", {{"PLAYPAL", PatternPlaypal(10751)}}, "PLAYPAL entry is wrong size",
+        {"10752 bytes", {"PLAYPAL", PatternPlaypal()}, "", 0, true, 10752},
+        {"10751 bytes", {"PLAYPAL", PatternPlaypal(10751)}, "PLAYPAL entry is wrong size",
          MB_ICONWARNING, false, 10751},
-        {"10753 bytes", {{"PLAYPAL", PatternPlaypal(10753)}}, "PLAYPAL entry is wrong size",
+        {"10753 bytes", {"PLAYPAL", PatternPlaypal(10753)}, "PLAYPAL entry is wrong size",
          MB_ICONWARNING, false, 10753},
-        {"blank", {{"PLAYPAL", {}, true}}, "PLAYPAL is blank, creating new one",
-         MB_ICONINFORMATION, true, 10752},
-        {"no PLAYPAL, only PLAYPALX", {{"PLAYPALX", PatternPlaypal()}},
+        {"blank", {"PLAYPAL", {}, 0}, "PLAYPAL is blank, creating new one", MB_ICONINFORMATION,
+         true, 10752},
+        {"no PLAYPAL, only PLAYPALX", {"PLAYPALX", PatternPlaypal()},
          "Cannot find PLAYPAL in wad", MB_ICONWARNING, false, 10752},
     };
     Start();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        OpenDocument(c.lumps);
+        OpenFixtureDocument({c.first, {"COLORMAP", Bytes(100)}});
         if (*c.box)
             Expect(Press(IDOK));
-        HWND editor = OpenEditor();
+        DoubleClickEntry(0);
 
         const std::vector<ShownWindow> shown = TakeShown();
         if (*c.box) {
@@ -316,21 +309,26 @@ TEST_F(PaletteTest, ChecksPlaypalOnOpening)
         } else {
             EXPECT_TRUE(shown.empty());
         }
-        EXPECT_EQ(Editors().size(), c.editorRemains ? 1u : 0u);
-        EXPECT_EQ(editor != nullptr, c.editorRemains);
+        const std::vector<HWND> editors = Editors();
+        EXPECT_EQ(editors.size(), c.editorRemains ? 1u : 0u);
         EXPECT_EQ(app.currentWad->entries[0].size, c.sizeAfter);
-        EXPECT_EQ(FrameMenu(), c.editorRemains ? app.playpalMenu.menu : app.defMenu.menu);
+        EXPECT_EQ(FrameMenu(), c.editorRemains ? app.playpalMenu.menu : app.dirMenu.menu);
         EXPECT_EQ(app.docSaved, 1) << "a new blank buffer leaves the document unchanged";
-        // The refused window leaves nothing in the Window list.
-        HMENU windowPopup = GetSubMenu(FrameMenu(), FrameMenu() == app.defMenu.menu ? 2 : 3);
-        EXPECT_EQ(GetMenuState(windowPopup, IDM_FIRSTCHILD, MF_BYCOMMAND) != 0xFFFFFFFF,
+        // The Window list holds the directory window, and the editor only when it remains.
+        HMENU windowPopup = GetSubMenu(FrameMenu(), 3);
+        EXPECT_NE(GetMenuState(windowPopup, IDM_FIRSTCHILD, MF_BYCOMMAND), 0xFFFFFFFFu);
+        EXPECT_EQ(GetMenuState(windowPopup, IDM_FIRSTCHILD + 1, MF_BYCOMMAND) != 0xFFFFFFFFu,
                   c.editorRemains);
         if (c.editorRemains) {
-            EXPECT_EQ(SendMessageA(List(editor), LB_GETCURSEL, 0, 0), 0);
-            ExpectPalette(editor, c.lumps[0].blank ? std::vector<uint8_t>(kPlaypalSize)
-                                                   : c.lumps[0].bytes, 0);
+            EXPECT_EQ(SendMessageA(List(editors[0]), LB_GETCURSEL, 0, 0), 0);
+            ExpectPalette(editors[0], c.first.data.empty() ? std::vector<uint8_t>(kPlaypalSize)
+                                                           : c.first.data, 0);
         }
-        CloseEditorsAndDocument();
+        const std::string info = InfoLineOf(0);
+        EXPECT_NE(info.find(" " + std::to_string(c.sizeAfter) + " bytes dec"), std::string::npos)
+            << info;
+        CloseAllChildren();
+        Pump();
     }
 }
 
@@ -338,10 +336,11 @@ TEST_F(PaletteTest, ChecksPlaypalOnOpening)
 TEST_F(PaletteTest, RefusedEditorLeavesTheActiveChildsMenu)
 {
     Start();
-    OpenDocument({{"PLAYPAL", PatternPlaypal()}});
+    OpenBareDocument({{"PLAYPAL", PatternPlaypal()}});
     HWND first = OpenEditor();
     ASSERT_TRUE(IsWindow(first));
     ReplaceData("PLAYPAL", PatternPlaypal().data(), 10751);
+    // With the directory window active, ChecksPlaypalOnOpening shows DIRMENU afterwards.
 
     Expect(Press(IDOK));
     EXPECT_EQ(OpenEditor(), nullptr);
@@ -363,7 +362,7 @@ TEST_F(PaletteTest, PaintsWhatThePlaypalEntryHoldsAtEachPaint)
 {
     Start();
     const std::vector<uint8_t> playpal = PatternPlaypal();
-    OpenDocument({{"COLORMAP", std::vector<uint8_t>(8704)}, {"PLAYPAL", playpal}});
+    OpenFixtureDocument({{"COLORMAP", std::vector<uint8_t>(8704)}, {"PLAYPAL", playpal}});
     HWND editor = OpenEditor();
     ASSERT_TRUE(IsWindow(editor));
     auto repaint = [&] {
@@ -415,7 +414,7 @@ TEST_F(PaletteTest, PaintsWhatThePlaypalEntryHoldsAtEachPaint)
 TEST_F(PaletteTest, PutsItsMenuOnTheFrameWhileActiveAndNotMinimised)
 {
     Start();
-    OpenDocument({{"PLAYPAL", PatternPlaypal()}});
+    OpenBareDocument({{"PLAYPAL", PatternPlaypal()}});
     HWND editor = OpenEditor();
     ASSERT_TRUE(IsWindow(editor));
     ASSERT_EQ(FrameMenu(), app.playpalMenu.menu);
@@ -459,7 +458,7 @@ TEST_F(PaletteTest, EditCommandsAndWindowCloseDoNothingInTheEditor)
 {
     Start();
     const std::vector<uint8_t> playpal = PatternPlaypal();
-    OpenDocument({{"PLAYPAL", playpal}});
+    OpenFixtureDocument({{"PLAYPAL", playpal}});
     HWND editor = OpenEditor();
     ASSERT_TRUE(IsWindow(editor));
     ChoosePalette(editor, 4);
@@ -487,7 +486,7 @@ TEST_F(PaletteTest, EachEditorKeepsItsOwnStateAndStartsAgainOnNormal)
 {
     Start();
     const std::vector<uint8_t> playpal = PatternPlaypal();
-    OpenDocument({{"PLAYPAL", playpal}});
+    OpenFixtureDocument({{"PLAYPAL", playpal}});
     HWND first = OpenEditor();
     ChoosePalette(first, 7);
     HWND second = OpenEditor();
