@@ -5,17 +5,21 @@
 
 #include "wad_record.h"
 
-// The record holds the WAD read from the file. On false the record may be partly filled but can
-// be emptied with PellamDeallocWad.
+// The record holds the IWAD or PWAD read from the file in place of whatever it held. A file whose
+// header, directory or any non-empty lump does not lie inside it is refused; on false the record
+// is left empty (PellamDeallocWad on it is still fine).
 bool FoskerLoadWadFile(const char* path, WadRecord* wad);
 
-// Writes the record to a temporary file beside path and replaces path with it. On false the file
-// at path is as it was.
+// Writes the record (header, lumps in directory order, directory last) to a temporary file beside
+// path and then replaces path with it. On false (no such folder, a read-only target, a failed
+// write) the file at path is as it was.
 bool FoskerSaveWadFile(const char* path, const WadRecord* wad);
 
 // Reads the whole file into a new malloc'd buffer (*dataOut, to be freed by the caller) of
-// *sizeOut bytes. On false the caller frees *dataOut if it is not null.
+// *sizeOut bytes; an empty file gives a 1-byte buffer and a size of 0. A file of 2 GB or more is
+// refused. On false *dataOut is null.
 bool FoskerLoadLump(uint8_t** dataOut, int32_t* sizeOut, const char* path);
 
-// Writes size bytes at data to the file at path, which is created or replaced.
+// Writes size bytes at data to the file at path, which is created or replaced with the same care
+// as FoskerSaveWadFile.
 bool FoskerSaveLump(const uint8_t* data, int32_t size, const char* path);

@@ -25,25 +25,26 @@ namespace {
 
 constexpr size_t kHeaderSize = 12;
 constexpr size_t kDirEntrySize = 16;
-constexpr size_t kDirChunkEntries = 4096;   // directory entries read or written at a time
-constexpr size_t kStreamBuffer = 1 << 16;   // stdio buffer, so small lumps cost no system call each
+constexpr size_t kDirChunkEntries = 4096;   // directory entries decoded or encoded at a time
+constexpr size_t kReadWindow = 1 << 17;     // small lumps are read this many bytes at a time
+constexpr size_t kWriteBuffer = 1 << 17;    // and written through a buffer of this size
 constexpr int64_t kMaxFileOffset = INT32_MAX;  // the game reads WAD offsets as signed 32-bit
 
-// A stdio stream that closes itself; the writer closes it explicitly to check the result.
-struct File {
+// A stream for reading that closes itself. Unbuffered: RangeReader does the buffering.
+struct InputFile {
     std::FILE* stream;
-    explicit File(std::FILE* opened) : stream(opened)
+    explicit InputFile(const char* path) : stream(std::fopen(path, "rb"))
     {
         if (stream != nullptr)
-            std::setvbuf(stream, nullptr, _IOFBF, kStreamBuffer);
+            std::setvbuf(stream, nullptr, _IONBF, 0);
     }
-    ~File()
+    ~InputFile()
     {
         if (stream != nullptr)
             std::fclose(stream);
     }
-    File(const File&) = delete;
-    File& operator=(const File&) = delete;
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
 };
 
 bool SeekTo(std::FILE* stream, int64_t position, int origin = SEEK_SET)
@@ -97,9 +98,55 @@ bool IsWadTag(const uint8_t* bytes)
     return tag == WadTypeValue("IWAD") || tag == WadTypeValue("PWAD");
 }
 
-// Reads count directory entries at the stream's position; each must describe bytes inside the
-// file (a zero-size entry may point anywhere).
-bool ReadDirectory(std::FILE* stream, int32_t count, int64_t fileSize,
+// Reads byte ranges of a file, visited in ascending order, through one small window: small
+// ranges that follow each other cost one read per window, and a range as large as the window
+// goes straight into its own buffer.
+class RangeReader {
+public:
+    RangeReader(std::FILE* stream, int64_t fileSize)
+        : stream_(stream), window_(static_cast<size_t>(std::min<int64_t>(kReadWindow, fileSize)))
+    {
+    }
+
+    bool Read(int64_t position, uint8_t* out, size_t count)
+    {
+        if (position >= windowStart_ && position - windowStart_ < int64_t(windowFill_)) {
+            size_t offset = static_cast<size_t>(position - windowStart_);
+            size_t part = std::min(count, windowFill_ - offset);
+            std::memcpy(out, window_.data() + offset, part);
+            out += part;
+            position += int64_t(part);
+            count -= part;
+        }
+        if (count == 0)
+            return true;
+        if (position != streamPosition_ && !SeekTo(stream_, position))
+            return false;
+        streamPosition_ = position;
+        if (count >= window_.size()) {
+            streamPosition_ += int64_t(count);
+            return ReadExactly(stream_, out, count);
+        }
+        windowStart_ = position;
+        windowFill_ = std::fread(window_.data(), 1, window_.size(), stream_);
+        streamPosition_ += int64_t(windowFill_);
+        if (windowFill_ < count)
+            return false;
+        std::memcpy(out, window_.data(), count);
+        return true;
+    }
+
+private:
+    std::FILE* stream_;
+    std::vector<uint8_t> window_;
+    int64_t windowStart_ = 0;
+    size_t windowFill_ = 0;
+    int64_t streamPosition_ = 0;
+};
+
+// Reads the count directory entries at dirOffset; each must describe bytes inside the file (a
+// zero-size entry may point anywhere).
+bool ReadDirectory(RangeReader& reader, uint32_t dirOffset, int32_t count, int64_t fileSize,
                    std::vector<WadDirEntry>& entries)
 {
     entries.resize(static_cast<size_t>(count));
@@ -107,7 +154,8 @@ bool ReadDirectory(std::FILE* stream, int32_t count, int64_t fileSize,
                                kDirEntrySize);
     for (size_t first = 0; first < entries.size(); first += kDirChunkEntries) {
         size_t inChunk = std::min(kDirChunkEntries, entries.size() - first);
-        if (!ReadExactly(stream, chunk.data(), inChunk * kDirEntrySize))
+        if (!reader.Read(dirOffset + int64_t(first * kDirEntrySize), chunk.data(),
+                         inChunk * kDirEntrySize))
             return false;
         for (size_t i = 0; i < inChunk; ++i) {
             const uint8_t* raw = chunk.data() + i * kDirEntrySize;
@@ -125,18 +173,22 @@ bool ReadDirectory(std::FILE* stream, int32_t count, int64_t fileSize,
 
 // Gives every non-empty entry a buffer of its own and fills it, visiting the lumps in file order
 // so that the file is streamed once. Entries that start at the same place share one read.
-bool ReadLumps(std::FILE* stream, int64_t position, WadRecord* wad)
+bool ReadLumps(RangeReader& reader, WadRecord* wad)
 {
     const std::vector<WadDirEntry>& entries = wad->entries;
     std::vector<int32_t> order;
+    order.reserve(entries.size());
     for (int32_t i = 0; i < wad->numEntries; ++i)
         if (entries[i].size > 0)
             order.push_back(i);
-    std::sort(order.begin(), order.end(), [&entries](int32_t a, int32_t b) {
+    auto inFileOrder = [&entries](int32_t a, int32_t b) {
         if (entries[a].filePos != entries[b].filePos)
             return entries[a].filePos < entries[b].filePos;
         return entries[a].size > entries[b].size;  // the longest of a shared start is read
-    });
+    };
+    // Most directories list their lumps in file order already.
+    if (!std::is_sorted(order.begin(), order.end(), inFileOrder))
+        std::sort(order.begin(), order.end(), inFileOrder);
     int32_t lastRead = -1;
     for (int32_t i : order) {
         const WadDirEntry& entry = entries[i];
@@ -148,11 +200,8 @@ bool ReadLumps(std::FILE* stream, int64_t position, WadRecord* wad)
             std::memcpy(buffer, wad->lumpData[lastRead], static_cast<size_t>(entry.size));
             continue;
         }
-        if (position != entry.filePos && !SeekTo(stream, entry.filePos))
+        if (!reader.Read(entry.filePos, buffer, static_cast<size_t>(entry.size)))
             return false;
-        if (!ReadExactly(stream, buffer, static_cast<size_t>(entry.size)))
-            return false;
-        position = int64_t{entry.filePos} + entry.size;
         lastRead = i;
     }
     return true;
@@ -160,28 +209,28 @@ bool ReadLumps(std::FILE* stream, int64_t position, WadRecord* wad)
 
 bool LoadWad(const char* path, WadRecord* wad)
 {
-    File file(std::fopen(path, "rb"));
+    InputFile file(path);
     if (file.stream == nullptr)
         return false;
     const int64_t fileSize = StreamSize(file.stream);
+    if (fileSize < int64_t{kHeaderSize})
+        return false;
+    RangeReader reader(file.stream, fileSize);
     uint8_t header[kHeaderSize];
-    if (fileSize < int64_t{kHeaderSize} || !ReadExactly(file.stream, header, kHeaderSize) ||
-        !IsWadTag(header))
+    if (!reader.Read(0, header, kHeaderSize) || !IsWadTag(header))
         return false;
     const int32_t count = static_cast<int32_t>(GetU32(header + 4));
     const uint32_t dirOffset = GetU32(header + 8);
     // The directory must lie inside the file, which also bounds every allocation by its size.
-    const int64_t dirEnd = int64_t{dirOffset} + int64_t{count} * int64_t{kDirEntrySize};
-    if (count < 0 || dirEnd > fileSize)
+    if (count < 0 || int64_t{dirOffset} + int64_t{count} * int64_t{kDirEntrySize} > fileSize)
         return false;
-    if (!SeekTo(file.stream, dirOffset) ||
-        !ReadDirectory(file.stream, count, fileSize, wad->entries))
+    if (!ReadDirectory(reader, dirOffset, count, fileSize, wad->entries))
         return false;
     wad->lumpData.assign(static_cast<size_t>(count), nullptr);
     wad->numEntries = count;
     std::memcpy(wad->type, header, 4);
     wad->headerWord = dirOffset;
-    return ReadLumps(file.stream, dirEnd, wad);
+    return ReadLumps(reader, wad);
 }
 
 // The bytes of the header and the directory's place, or negative when the record is not one
@@ -268,10 +317,11 @@ template <typename Writer>
 bool WriteReplacing(const char* path, Writer write)
 {
     const std::string temporary = std::string(path) + ".tarvok-tmp";
+    std::vector<char> buffer(kWriteBuffer);  // outlives the stream
     std::FILE* stream = std::fopen(temporary.c_str(), "wb");
     if (stream == nullptr)
         return false;
-    std::setvbuf(stream, nullptr, _IOFBF, kStreamBuffer);
+    std::setvbuf(stream, buffer.data(), _IOFBF, buffer.size());
     bool written = write(stream) && std::fflush(stream) == 0 && !std::ferror(stream);
     written = std::fclose(stream) == 0 && written;
     if (written && ReplaceFile(temporary, path))
@@ -322,7 +372,7 @@ bool FoskerLoadLump(uint8_t** dataOut, int32_t* sizeOut, const char* path)
     *sizeOut = 0;
     if (path == nullptr)
         return false;
-    File file(std::fopen(path, "rb"));
+    InputFile file(path);
     if (file.stream == nullptr)
         return false;
     const int64_t size = StreamSize(file.stream);

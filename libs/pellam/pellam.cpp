@@ -20,6 +20,14 @@ void PadName(char (&out)[8], const char* text)
     std::memcpy(out, text, length);
 }
 
+// Grows an array geometrically, as insert would, but before anything is changed.
+template <typename T>
+void MakeRoomForOne(std::vector<T>& array)
+{
+    if (array.size() == array.capacity())
+        array.reserve(std::max<size_t>(16, array.capacity() * 2));
+}
+
 bool IsValidIndex(const WadRecord* wad, int32_t index)
 {
     return wad != nullptr && index >= 0 && index < wad->numEntries;
@@ -129,8 +137,8 @@ void PellamInsertEntry(WadRecord* wad, int32_t index, const char* name)
     index = std::clamp(index, 0, wad->numEntries);
     try {
         // Room in both arrays first, so that running out of memory leaves the record as it was.
-        wad->entries.reserve(wad->entries.size() + 1);
-        wad->lumpData.reserve(wad->lumpData.size() + 1);
+        MakeRoomForOne(wad->entries);
+        MakeRoomForOne(wad->lumpData);
     } catch (const std::bad_alloc&) {
         return;
     }

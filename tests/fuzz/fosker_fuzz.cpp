@@ -14,12 +14,17 @@
 
 namespace {
 
-std::string TempPath(const char* name)
-{
-    return (std::filesystem::temp_directory_path() /
-            ("tarvok_fuzz_" + std::to_string(getpid()) + "_" + name))
-        .string();
-}
+// A file of this process in the temporary folder, removed when the run ends.
+struct TempFile {
+    std::string path;
+    explicit TempFile(const char* name)
+        : path((std::filesystem::temp_directory_path() /
+                ("tarvok_fuzz_" + std::to_string(getpid()) + "_" + name))
+                   .string())
+    {
+    }
+    ~TempFile() { std::remove(path.c_str()); }
+};
 
 void Check(bool condition, const char* what)
 {
@@ -60,8 +65,10 @@ void CheckRoundTrip(const WadRecord& loaded, const std::string& copyPath)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string inputPath = TempPath("input");
-    static const std::string copyPath = TempPath("copy.wad");
+    static const TempFile input("input");
+    static const TempFile copy("copy.wad");
+    const std::string& inputPath = input.path;
+    const std::string& copyPath = copy.path;
     std::FILE* file = std::fopen(inputPath.c_str(), "wb");
     Check(file != nullptr, "temporary file");
     Check(std::fwrite(data, 1, size, file) == size && std::fclose(file) == 0, "temporary write");

@@ -1,0 +1,360 @@
+// Benchmarks of the WAD libraries, with the plain file operations they are measured against:
+// one read of the whole file into one buffer, and one copy of it (that read plus one write).
+// The peak memory of a load is measured in a fresh child process from the kernel's counters.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <malloc.h>
+
+#include "drennic.h"
+#include "fosker.h"
+#include "pellam.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kFreedoom2[] = "/usr/share/games/doom/freedoom2.wad";
+constexpr int32_t kManyEntries = 65536;
+
+fs::path BenchFolder()
+{
+    static const fs::path folder = [] {
+        fs::path path = fs::temp_directory_path() / "tarvok_bench";
+        fs::create_directories(path);
+        return path;
+    }();
+    return folder;
+}
+
+// A record of count entries named L00000..., each holding size(i) bytes.
+template <typename SizeOf>
+void MakeRecord(WadRecord* wad, int32_t count, SizeOf sizeOf)
+{
+    PellamAllocWad(wad);
+    std::vector<uint8_t> bytes;
+    for (int32_t i = 0; i < count; ++i) {
+        char name[9];
+        std::snprintf(name, sizeof name, "L%05X", static_cast<unsigned>(i));
+        PellamInsertEntry(wad, i, name);
+        bytes.assign(static_cast<size_t>(sizeOf(i)), static_cast<uint8_t>(i));
+        PellamReplaceEntry(wad, i, name, bytes.data(), static_cast<int32_t>(bytes.size()));
+    }
+}
+
+// 65,536 entries of 0 to 511 bytes, every sixteenth a marker: about 16 MB.
+const std::string& ManyEntriesWad()
+{
+    static const std::string path = [] {
+        std::string file = (BenchFolder() / "many.wad").string();
+        WadRecord wad;
+        MakeRecord(&wad, kManyEntries,
+                   [](int32_t i) { return i % 16 == 0 ? 0 : (i * 7919) % 512; });
+        if (!FoskerSaveWadFile(file.c_str(), &wad))
+            std::abort();
+        PellamDeallocWad(&wad);
+        return file;
+    }();
+    return path;
+}
+
+struct WadFile {
+    const char* label;
+    std::string path;
+};
+
+std::vector<WadFile> WadFiles()
+{
+    std::vector<WadFile> files;
+    if (fs::exists(kFreedoom2))
+        files.push_back({"freedoom2", kFreedoom2});
+    files.push_back({"65536_entries", ManyEntriesWad()});
+    return files;
+}
+
+std::vector<uint8_t> ReadWhole(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::fseek(file, 0, SEEK_END);
+    std::vector<uint8_t> bytes(static_cast<size_t>(std::ftell(file)));
+    std::fseek(file, 0, SEEK_SET);
+    if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size())
+        std::abort();
+    std::fclose(file);
+    return bytes;
+}
+
+// Where a read or a load gets its memory from. Fresh: the C library hands every buffer back to
+// the system when it is freed, so each iteration pays for new pages, as the first load of a run
+// does. Reused: freed pages stay with the process and the next iteration writes into them.
+enum class Memory { reused, fresh };
+
+void UseMemory(Memory memory)
+{
+    const bool fresh = memory == Memory::fresh;
+    mallopt(M_MMAP_THRESHOLD, fresh ? 128 << 10 : 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, fresh ? 128 << 10 : 1 << 30);
+    malloc_trim(0);
+}
+
+void PlainRead(benchmark::State& state, const std::string& path, Memory memory)
+{
+    UseMemory(memory);
+    for (auto _ : state) {
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        std::fseek(file, 0, SEEK_END);
+        size_t size = static_cast<size_t>(std::ftell(file));
+        std::fseek(file, 0, SEEK_SET);
+        void* buffer = std::malloc(size);
+        if (std::fread(buffer, 1, size, file) != size)
+            std::abort();
+        std::fclose(file);
+        benchmark::DoNotOptimize(buffer);
+        state.PauseTiming();
+        std::free(buffer);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(path)));
+    UseMemory(Memory::reused);
+}
+
+void PlainCopy(benchmark::State& state, const std::string& path)
+{
+    const std::string target = (BenchFolder() / "copy.wad").string();
+    for (auto _ : state) {
+        std::vector<uint8_t> bytes = ReadWhole(path);
+        std::FILE* file = std::fopen(target.c_str(), "wb");
+        if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
+            std::fclose(file) != 0)
+            std::abort();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(path)));
+}
+
+void Load(benchmark::State& state, const std::string& path, Memory memory)
+{
+    UseMemory(memory);
+    WadRecord wad;
+    PellamDeallocWad(&wad);
+    for (auto _ : state) {
+        if (!FoskerLoadWadFile(path.c_str(), &wad))
+            std::abort();
+        state.PauseTiming();
+        PellamDeallocWad(&wad);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(path)));
+    UseMemory(Memory::reused);
+}
+
+void Save(benchmark::State& state, const std::string& path)
+{
+    const std::string target = (BenchFolder() / "saved.wad").string();
+    WadRecord wad;
+    PellamDeallocWad(&wad);
+    if (!FoskerLoadWadFile(path.c_str(), &wad))
+        std::abort();
+    for (auto _ : state)
+        if (!FoskerSaveWadFile(target.c_str(), &wad))
+            std::abort();
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(target)));
+    PellamDeallocWad(&wad);
+}
+
+// The kernel's figure in kB from /proc/self/status ("VmRSS:", "VmHWM:").
+long StatusKilobytes(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word)
+        if (word == key && status >> word)
+            return std::stol(word);
+    return -1;
+}
+
+// Run as a child: the resident memory that one load adds, from a fresh process's high-water mark.
+int MeasureLoadPeak(const char* path)
+{
+    std::ofstream("/proc/self/clear_refs") << "5";  // the high-water mark starts again from here
+    long before = StatusKilobytes("VmRSS:");
+    WadRecord wad;
+    PellamDeallocWad(&wad);
+    if (!FoskerLoadWadFile(path, &wad))
+        return 1;
+    long peak = StatusKilobytes("VmHWM:");
+    std::printf("%ld %ld %d\n", before, peak, wad.numEntries);
+    PellamDeallocWad(&wad);
+    return 0;
+}
+
+void LoadPeakMemory(benchmark::State& state, const std::string& path)
+{
+    long before = 0, peak = 0;
+    int entries = 0;
+    for (auto _ : state) {
+        std::string command =
+            "'" + fs::read_symlink("/proc/self/exe").string() + "' --load-peak '" + path + "'";
+        std::FILE* child = popen(command.c_str(), "r");
+        if (child == nullptr || std::fscanf(child, "%ld %ld %d", &before, &peak, &entries) != 3 ||
+            pclose(child) != 0)
+            std::abort();
+    }
+    const double added = (peak - before) * 1024.0;
+    const double file = static_cast<double>(fs::file_size(path));
+    const double directory = entries * double(sizeof(WadDirEntry) + sizeof(uint8_t*));
+    state.counters["peak_MB"] = added / 1e6;
+    state.counters["file_MB"] = file / 1e6;
+    state.counters["dir_MB"] = directory / 1e6;
+    state.counters["peak_over_file_and_dir"] = added / (file + directory);
+}
+
+void HexDump(benchmark::State& state)
+{
+    const int32_t size = static_cast<int32_t>(state.range(0));
+    const int32_t lines = static_cast<int32_t>(state.range(1));
+    WadRecord wad;
+    MakeRecord(&wad, 1, [size](int32_t) { return size; });
+    std::string text;
+    for (auto _ : state) {
+        PellamGetHexEntry(text, 0, &wad, lines);
+        benchmark::DoNotOptimize(text.data());
+    }
+    PellamDeallocWad(&wad);
+}
+
+// Delete Entry with every second entry of 65,536 selected: from the highest index down.
+void DeleteEverySecond(benchmark::State& state)
+{
+    WadRecord wad;
+    PellamDeallocWad(&wad);
+    for (auto _ : state) {
+        state.PauseTiming();
+        MakeRecord(&wad, kManyEntries, [](int32_t) { return 16; });
+        state.ResumeTiming();
+        for (int32_t i = kManyEntries - 1; i >= 0; --i)
+            if (i % 2 == 1)
+                PellamDeleteEntry(&wad, i);
+        state.PauseTiming();
+        if (wad.numEntries != kManyEntries / 2)
+            std::abort();
+        PellamDeallocWad(&wad);
+        state.ResumeTiming();
+    }
+}
+
+// Paste of 10,000 entries of 64 bytes into the middle of a record of 65,536.
+void Paste10000(benchmark::State& state)
+{
+    WadRecord source, wad;
+    MakeRecord(&source, 10000, [](int32_t) { return 64; });
+    std::vector<int32_t> all(10001, -1);
+    for (int32_t i = 0; i < 10000; ++i)
+        all[i] = i;
+    DrennicInitClipboard();
+    DrennicCopyEntries(&source, all.data());
+    PellamDeallocWad(&wad);
+    for (auto _ : state) {
+        state.PauseTiming();
+        MakeRecord(&wad, kManyEntries, [](int32_t) { return 16; });
+        state.ResumeTiming();
+        DrennicPasteEntries(&wad, kManyEntries / 2);
+        state.PauseTiming();
+        if (wad.numEntries != kManyEntries + 10000)
+            std::abort();
+        PellamDeallocWad(&wad);
+        state.ResumeTiming();
+    }
+    DrennicDeinitClipboard();
+    PellamDeallocWad(&source);
+}
+
+// Prints the console table as usual and keeps each run's time per iteration for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                seconds[run.run_name.function_name] = run.real_accumulated_time / run.iterations;
+    }
+    std::map<std::string, double> seconds;
+};
+
+void PrintRatios(const std::map<std::string, double>& seconds)
+{
+    std::printf("\nRatios (targets: load <= 1.5x the plain read, save <= 1.3x the copy)\n");
+    for (const WadFile& file : WadFiles()) {
+        auto time = [&](const std::string& what) {
+            auto found = seconds.find(what);
+            return found == seconds.end() ? 0.0 : found->second;
+        };
+        auto print = [&](const char* what, const char* base, const std::string& suffix) {
+            double ours = time(std::string(what) + "/" + file.label + suffix);
+            double plain = time(std::string(base) + "/" + file.label + suffix);
+            if (ours > 0 && plain > 0)
+                std::printf("%-14s %-5s%-14s %8.2f ms / %-10s %8.2f ms = %.2fx\n", file.label, what,
+                            suffix.c_str(), ours * 1e3, base, plain * 1e3, ours / plain);
+        };
+        print("Load", "PlainRead", "/fresh_memory");
+        print("Load", "PlainRead", "/reused_memory");
+        print("Save", "PlainCopy", "");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--load-peak") == 0)
+        return MeasureLoadPeak(argv[2]);
+
+    for (const WadFile& file : WadFiles()) {
+        const std::string path = file.path;
+        const std::string label = std::string("/") + file.label;
+        auto add = [](const std::string& name, std::function<void(benchmark::State&)> body) {
+            return benchmark::RegisterBenchmark(name.c_str(), body)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        };
+        for (Memory memory : {Memory::fresh, Memory::reused}) {
+            const std::string regime =
+                memory == Memory::fresh ? "/fresh_memory" : "/reused_memory";
+            add("PlainRead" + label + regime,
+                [path, memory](benchmark::State& state) { PlainRead(state, path, memory); });
+            add("Load" + label + regime,
+                [path, memory](benchmark::State& state) { Load(state, path, memory); });
+        }
+        add("PlainCopy" + label, [path](benchmark::State& state) { PlainCopy(state, path); });
+        add("Save" + label, [path](benchmark::State& state) { Save(state, path); });
+        add("LoadPeakMemory" + label,
+            [path](benchmark::State& state) { LoadPeakMemory(state, path); })
+            ->Iterations(1);
+    }
+    benchmark::RegisterBenchmark("HexDump", HexDump)
+        ->Args({100, 16})
+        ->Args({20 << 20, 16})
+        ->Args({20 << 20, 4096})
+        ->ArgNames({"bytes", "lines"})
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("DeleteEverySecondOf65536", DeleteEverySecond)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Paste10000Into65536", Paste10000)->Unit(benchmark::kMillisecond);
+
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    PrintRatios(reporter.seconds);
+    fs::remove_all(BenchFolder());
+    return 0;
+}
