@@ -15,15 +15,20 @@
 #include "pellam.h"
 #include "resource.h"
 
-HWND CreateDirectoryWindow()
+HWND CreateMdiChild(const char* className, const char* title)
 {
     MDICREATESTRUCTA create = {};
-    create.szClass = "MDIWadDirChild";
-    create.szTitle = "(untitled)";
+    create.szClass = className;
+    create.szTitle = title;
     create.hOwner = app.appInstance;
     create.x = create.y = create.cx = create.cy = CW_USEDEFAULT;
-    app.dirWnd = reinterpret_cast<HWND>(
+    return reinterpret_cast<HWND>(
         SendMessageA(app.mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
+}
+
+HWND CreateDirectoryWindow()
+{
+    app.dirWnd = CreateMdiChild("MDIWadDirChild", "(untitled)");
     return app.dirWnd;
 }
 

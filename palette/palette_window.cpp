@@ -4,6 +4,7 @@
 #include <new>
 
 #include "app/app_state.h"
+#include "app/frame_window.h"
 #include "app/menus.h"
 #include "pellam.h"
 #include "resource.h"
@@ -173,13 +174,7 @@ void OnListCommand(HWND window, WPARAM wParam, LPARAM lParam)
 
 HWND CreatePaletteWindow()
 {
-    MDICREATESTRUCTA create = {};
-    create.szClass = "MDIPlaypalChild";
-    create.szTitle = "Playpal Editor";
-    create.hOwner = app.appInstance;
-    create.x = create.y = create.cx = create.cy = CW_USEDEFAULT;
-    return reinterpret_cast<HWND>(
-        SendMessageA(app.mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
+    return CreateMdiChild("MDIPlaypalChild", "Playpal Editor");
 }
 
 int ShownPalette(HWND editor)

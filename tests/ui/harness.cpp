@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <set>
 
+#include "app/frame_window.h"
 #include "app/startup.h"
 #include "resource.h"
 
@@ -255,13 +256,7 @@ void PressKey(WORD virtualKey, bool control)
 
 HWND CreatePlaceholderChild(const char* className, const char* title)
 {
-    MDICREATESTRUCTA create = {};
-    create.szClass = className;
-    create.szTitle = title;
-    create.hOwner = app.appInstance;
-    create.x = create.y = create.cx = create.cy = CW_USEDEFAULT;
-    HWND child = reinterpret_cast<HWND>(
-        SendMessageA(app.mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
+    HWND child = CreateMdiChild(className, title);
     Pump();
     return child;
 }
