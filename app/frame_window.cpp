@@ -15,16 +15,28 @@
 #include "pellam.h"
 #include "resource.h"
 
-HWND CreateDirectoryWindow()
+HWND CreateMdiChild(const char* className, const char* title)
 {
     MDICREATESTRUCTA create = {};
-    create.szClass = "MDIWadDirChild";
-    create.szTitle = "(untitled)";
+    create.szClass = className;
+    create.szTitle = title;
     create.hOwner = app.appInstance;
     create.x = create.y = create.cx = create.cy = CW_USEDEFAULT;
-    app.dirWnd = reinterpret_cast<HWND>(
+    return reinterpret_cast<HWND>(
         SendMessageA(app.mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
+}
+
+HWND CreateDirectoryWindow()
+{
+    app.dirWnd = CreateMdiChild("MDIWadDirChild", "(untitled)");
     return app.dirWnd;
+}
+
+// A new directory window captioned with the document's path, or "(untitled)".
+static void ShowDirectoryWindow()
+{
+    CreateDirectoryWindow();
+    SendMessageA(app.dirWnd, MSG_UPDATE_TITLE, 0, 0);
 }
 
 void OpenDocumentWindow(const char* path)
@@ -35,8 +47,7 @@ void OpenDocumentWindow(const char* path)
     }
     app.docOpen = 1;
     app.docSaved = 1;
-    CreateDirectoryWindow();
-    SendMessageA(app.dirWnd, MSG_UPDATE_TITLE, 0, 0);
+    ShowDirectoryWindow();
 }
 
 void CloseDocument()
@@ -74,18 +85,37 @@ static std::string CommandLineWadPath(const char* tail)
     return path;
 }
 
-static void LoadCommandLineWad(HWND frame)
+// A load failed: whatever the record holds goes, and no document is open.
+static void ReportLoadFailure(HWND frame)
 {
-    std::string path = CommandLineWadPath(app.cmdLinePath);
-    // A path longer than a path buffer could not be saved back under its own name.
-    if (path.size() < kPathSize && FoskerLoadWadFile(path.c_str(), app.currentWad)) {
-        OpenDocumentWindow(path.c_str());
-        return;
-    }
     SetCursor(app.arrowCursor);
     MessageBoxA(frame, "Could not open file", "Tarvok", MB_ICONWARNING);
     CloseDocument();
     std::memset(app.currentPath, 0, kPathSize);
+    UpdateMenuState();
+}
+
+// Loads the WAD at path as the document, shown in a new directory window.
+static void LoadDocument(HWND frame, const char* path)
+{
+    SetCursor(app.waitCursor);
+    if (!FoskerLoadWadFile(path, app.currentWad)) {
+        ReportLoadFailure(frame);
+        return;
+    }
+    OpenDocumentWindow(path);
+    UpdateMenuState();
+    SetCursor(app.arrowCursor);
+}
+
+static void LoadCommandLineWad(HWND frame)
+{
+    std::string path = CommandLineWadPath(app.cmdLinePath);
+    // A path longer than a path buffer could not be saved back under its own name.
+    if (path.size() >= kPathSize)
+        ReportLoadFailure(frame);
+    else
+        LoadDocument(frame, path.c_str());
 }
 
 static void OnCreate(HWND frame)
@@ -106,7 +136,8 @@ static void OnCreate(HWND frame)
     SetCursor(app.arrowCursor);
 }
 
-// Close the open document first, which may ask to save it; false when the user cancelled.
+// Close the open document first, which may ask to save it; false when it stays open (the user
+// cancelled, or a save that the user asked for did not happen).
 static bool CloseDocumentForExit(HWND frame)
 {
     if (app.docOpen)
@@ -130,9 +161,106 @@ static void ReleaseEverything()
     ReleaseMutex(app.instanceMutex);
 }
 
+// Save (Ctrl+S): an untitled document first gets a name through Save As, which comes back here.
+// A failed write is reported and the document stays changed; the file keeps its old contents.
+static void SaveDocument(HWND frame)
+{
+    if (!app.hasFileName) {
+        SendMessageA(frame, WM_COMMAND, IDM_SAVEAS, 0);
+        return;
+    }
+    SetCursor(app.waitCursor);
+    bool written = FoskerSaveWadFile(app.currentPath, app.currentWad);
+    SetCursor(app.arrowCursor);
+    if (!written) {
+        MessageBoxA(frame, "Could not save file", "Tarvok", MB_ICONWARNING);
+        return;
+    }
+    app.docSaved = 1;
+    UpdateMenuState();
+}
+
+static void SaveDocumentAs(HWND frame)
+{
+    char path[kPathSize] = "";
+    if (!ChooseWadToSave(path))
+        return;  // currentPath now holds the chosen path
+    app.hasFileName = 1;
+    if (app.dirWindowOpen)
+        SendMessageA(app.dirWnd, MSG_UPDATE_TITLE, 0, 0);
+    SaveDocument(frame);
+}
+
+// The question before a changed document is replaced or closed. False stops the command: the
+// user cancelled, or answered Yes but the document was not saved (no name chosen, or the write
+// failed), so that no changes that the user asked to keep are lost.
+static bool SaveChangesFirst(HWND frame, const char* question)
+{
+    if (!app.docOpen || app.docSaved)
+        return true;
+    switch (MessageBoxA(frame, question, "Tarvok", MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON3)) {
+    case IDCANCEL:
+        return false;
+    case IDYES:
+        SendMessageA(frame, WM_COMMAND, IDM_SAVE, 0);
+        return app.docSaved != 0;
+    }
+    return true;
+}
+
+static void NewDocument(HWND frame)
+{
+    if (!SaveChangesFirst(frame, "Save current wad before creating a new one?"))
+        return;
+    CloseAllChildren();
+    std::memset(app.currentPath, 0, kPathSize);
+    app.hasFileName = 0;
+    app.docSaved = 0;
+    app.docOpen = 1;
+    if (!PellamAllocWad(app.currentWad))
+        FatalError("Memory allocation failure");
+    ShowDirectoryWindow();
+    UpdateMenuState();
+}
+
+static void OpenDocument(HWND frame)
+{
+    if (!SaveChangesFirst(frame, "Save current wad before opening a new one?"))
+        return;
+    char path[kPathSize] = "";
+    if (!ChooseWadToOpen(path))
+        return;
+    CloseAllChildren();
+    LoadDocument(frame, path);
+}
+
+static void CloseCurrentDocument(HWND frame)
+{
+    if (!SaveChangesFirst(frame, "Save current wad before closing it?"))
+        return;
+    CloseDocument();
+    CloseAllChildren();
+    UpdateMenuState();
+}
+
 static bool OnCommand(HWND frame, int command)
 {
     switch (command) {
+    case IDM_NEW:
+        NewDocument(frame);
+        return true;
+    case IDM_OPEN:
+        OpenDocument(frame);
+        return true;
+    case IDM_CLOSE:
+        CloseCurrentDocument(frame);
+        return true;
+    case IDM_SAVE:
+        SaveDocument(frame);
+        return true;
+    case IDM_SAVEAS:
+        SaveDocumentAs(frame);
+        return true;
     case IDM_EXIT:
         SendMessageA(frame, WM_CLOSE, 0, 0);
         return true;
@@ -153,6 +281,9 @@ static bool OnCommand(HWND frame, int command)
         return true;
     case IDM_CLOSEALL:
         CloseAllChildren();
+        return true;
+    case IDM_NEWDIR:
+        ShowDirectoryWindow();
         return true;
     case IDM_ABOUT:
         DialogBoxParamA(app.appInstance, "ABOUTDIALOG", frame, AboutDialogProc, 0);

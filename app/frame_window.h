@@ -5,7 +5,10 @@
 
 LRESULT CALLBACK FrameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Creates the directory window (WM_MDICREATE) and stores it in app.dirWnd.
+// Creates an MDI child of that class and title at the default place and size (WM_MDICREATE).
+HWND CreateMdiChild(const char* className, const char* title);
+
+// Creates the directory window and stores it in app.dirWnd.
 HWND CreateDirectoryWindow();
 
 // After a successful load: the path becomes the document's, which opens unchanged in a new

@@ -1,8 +1,219 @@
 #include "palette/palette_window.h"
 
-HWND CreatePaletteWindow() { return nullptr; }
+#include <cstdlib>
+#include <new>
+
+#include "app/app_state.h"
+#include "app/frame_window.h"
+#include "app/menus.h"
+#include "pellam.h"
+#include "resource.h"
+
+namespace {
+
+const char* const kPaletteNames[kPaletteCount] = {
+    "00: Normal", "01: Unkown", "02: Red (least)", "03: Red (berserk)", "04: Red",
+    "05: Red",    "06: Red",    "07: Red",         "08: Red (most)",    "09: Unknown",
+    "10: Bright", "11: Brighter", "12: Brightest", "13: RadSuit"};
+
+// One record per editor window, so that a second editor never acts on the first one's controls.
+struct PaletteEditor {
+    HFONT font;
+    int charHeight;  // H: tmHeight of the window's own DC
+    int charWidth;   // W: tmAveCharWidth
+    HWND list;
+    HWND view;
+    RECT listRect;   // left, top, width, height
+    RECT viewRect;   // left, top, width, height; the size follows the client area
+    POINT minTrackSize;
+    int currentPalette;
+};
+
+PaletteEditor* EditorOf(HWND window)
+{
+    return reinterpret_cast<PaletteEditor*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+}
+
+// The frame's menu as it stands, with its Window popup.
+FrameMenu FrameMenuShown()
+{
+    HMENU shown = GetMenu(app.frameWnd);
+    for (const FrameMenu* menu : {&app.dirMenu, &app.playpalMenu, &app.endoomMenu, &app.mapMenu,
+                                  &app.texMenu})
+        if (menu->menu == shown)
+            return *menu;
+    return app.defMenu;
+}
+
+HFONT CreateListFont()
+{
+    LOGFONTA font = {};
+    font.lfHeight = -11;
+    font.lfWeight = FW_NORMAL;
+    lstrcpyA(font.lfFaceName, "Courier New");
+    return CreateFontIndirectA(&font);
+}
+
+void ComputeLayout(HWND window, PaletteEditor& editor)
+{
+    TEXTMETRICA metrics = {};
+    HDC dc = GetDC(window);
+    GetTextMetricsA(dc, &metrics);
+    ReleaseDC(window, dc);
+    const int h = metrics.tmHeight;
+    const int w = metrics.tmAveCharWidth;
+    editor.charHeight = h;
+    editor.charWidth = w;
+    editor.listRect = {10, 10, 20 * w, 14 * h};
+    editor.viewRect = {20 * w + 20, 10, 14 * h, 14 * h};
+    editor.minTrackSize = {20 * w + 14 * h + 30, 14 * h + 20};
+}
+
+void LayOut(HWND window, WPARAM sizeType, int clientWidth, int clientHeight)
+{
+    SwitchMenuOnSize(sizeType, app.playpalMenu);
+    PaletteEditor* editor = EditorOf(window);
+    if (sizeType == SIZE_MINIMIZED || editor == nullptr)
+        return;
+    editor->viewRect.right = clientWidth - 20 * editor->charWidth - 30;
+    editor->viewRect.bottom = clientHeight - 20;
+    // During creation the view does not exist yet; it is created at this size.
+    if (editor->view != nullptr)
+        MoveWindow(editor->view, editor->viewRect.left, editor->viewRect.top,
+                   editor->viewRect.right, editor->viewRect.bottom, TRUE);
+}
+
+HWND CreateChild(HWND window, const char* className, DWORD style, const RECT& rect, int id)
+{
+    return CreateWindowExA(0, className, "", style, rect.left, rect.top, rect.right, rect.bottom,
+                           window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           app.appInstance, nullptr);
+}
+
+void FillPaletteList(const PaletteEditor& editor)
+{
+    SendMessageA(editor.list, WM_SETFONT, reinterpret_cast<WPARAM>(editor.font), TRUE);
+    SendMessageA(editor.list, WM_SETREDRAW, FALSE, 0);
+    for (const char* name : kPaletteNames)
+        SendMessageA(editor.list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+    SendMessageA(editor.list, WM_SETREDRAW, TRUE, 0);
+}
+
+// The editor does not come into being: the box, the close, and the frame gets back the menu it
+// had before this window's first size change put PLAYPALMENU on it.
+void Refuse(HWND window, const char* text, const FrameMenu& menuBefore)
+{
+    MessageBoxA(app.frameWnd, text, "Tarvok", MB_ICONWARNING);
+    SendMessageA(window, WM_CLOSE, 0, 0);
+    ShowFrameMenu(menuBefore);
+}
+
+// True when PLAYPAL is there with the size of 14 palettes; a blank one gets a zeroed buffer.
+bool CheckPlaypal(HWND window, const FrameMenu& menuBefore)
+{
+    const int32_t index = PellamGetEntryIndex(app.currentWad, "PLAYPAL");
+    if (index < 0) {
+        Refuse(window, "Cannot find PLAYPAL in wad", menuBefore);
+        return false;
+    }
+    if (app.currentWad->lumpData[index] == nullptr) {
+        MessageBoxA(app.frameWnd, "PLAYPAL is blank, creating new one", "Tarvok",
+                    MB_ICONINFORMATION);
+        auto* data = static_cast<uint8_t*>(std::calloc(kPlaypalSize, 1));
+        if (data == nullptr)
+            FatalError("Memory allocation failed", MB_ICONINFORMATION);
+        app.currentWad->lumpData[index] = data;
+        app.currentWad->entries[index].size = kPlaypalSize;
+    }
+    if (app.currentWad->entries[index].size != kPlaypalSize) {
+        Refuse(window, "PLAYPAL entry is wrong size", menuBefore);
+        return false;
+    }
+    return true;
+}
+
+void OnCreate(HWND window)
+{
+    auto* editor = new (std::nothrow) PaletteEditor{};
+    if (editor == nullptr)
+        FatalError("Memory allocation failed", MB_ICONINFORMATION);
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(editor));
+    editor->font = CreateListFont();
+    ComputeLayout(window, *editor);
+
+    const FrameMenu menuBefore = FrameMenuShown();
+    MoveWindow(window, 0, 0, editor->minTrackSize.x, editor->minTrackSize.y, FALSE);
+    editor->list = CreateChild(window, "listbox", WS_CHILD | WS_VISIBLE | WS_BORDER | LBS_NOTIFY,
+                               editor->listRect, IDC_PALETTELIST);
+    editor->view = CreateChild(window, "PlaypalPalette", WS_CHILD | WS_VISIBLE | WS_BORDER | 0x000B,
+                               editor->viewRect, IDC_SWATCHVIEW);
+    FillPaletteList(*editor);
+
+    // A refused editor is destroyed by now, its record with it.
+    if (!CheckPlaypal(window, menuBefore))
+        return;
+    UpdateMenuState();
+    SendMessageA(editor->list, LB_SETCURSEL, 0, 0);
+    editor->currentPalette = 0;
+}
+
+void OnListCommand(HWND window, WPARAM wParam, LPARAM lParam)
+{
+    PaletteEditor* editor = EditorOf(window);
+    if (editor == nullptr || reinterpret_cast<HWND>(lParam) != editor->list ||
+        HIWORD(wParam) != LBN_SELCHANGE)
+        return;
+    const LRESULT selected = SendMessageA(editor->list, LB_GETCURSEL, 0, 0);
+    if (selected < 0 || selected >= kPaletteCount)
+        return;
+    editor->currentPalette = static_cast<int>(selected);
+    RedrawWindow(editor->view, nullptr, nullptr, RDW_INVALIDATE);
+}
+
+}  // namespace
+
+HWND CreatePaletteWindow()
+{
+    return CreateMdiChild("MDIPlaypalChild", "Playpal Editor");
+}
+
+int ShownPalette(HWND editor)
+{
+    char className[32] = "";
+    GetClassNameA(editor, className, sizeof className);
+    const PaletteEditor* state = lstrcmpA(className, "MDIPlaypalChild") == 0 ? EditorOf(editor)
+                                                                            : nullptr;
+    return state != nullptr ? state->currentPalette : 0;
+}
 
 LRESULT CALLBACK PaletteWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    switch (message) {
+    case WM_CREATE:
+        OnCreate(window);
+        return 0;
+    case WM_SIZE:
+        LayOut(window, wParam, LOWORD(lParam), HIWORD(lParam));
+        break;
+    case WM_GETMINMAXINFO:
+        if (const PaletteEditor* editor = EditorOf(window))
+            reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = editor->minTrackSize;
+        break;
+    case WM_COMMAND:
+        // The PLAYPALMENU commands that the frame forwards match nothing here.
+        OnListCommand(window, wParam, lParam);
+        break;
+    case WM_MDIACTIVATE:
+        SwitchMenuOnActivate(window, lParam, app.playpalMenu);
+        return 0;
+    case WM_DESTROY:
+        if (PaletteEditor* editor = EditorOf(window))
+            DeleteObject(editor->font);
+        break;
+    case WM_NCDESTROY:
+        delete EditorOf(window);
+        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        break;
+    }
     return DefMDIChildProcA(window, message, wParam, lParam);
 }

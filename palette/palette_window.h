@@ -3,6 +3,14 @@
 
 #include <windows.h>
 
+constexpr int kPaletteCount = 14;
+constexpr int kPaletteBytes = 256 * 3;
+constexpr int kPlaypalSize = kPaletteCount * kPaletteBytes;  // 10752
+
+// Opens a palette editor (WM_MDICREATE); null when creation failed or was refused.
 HWND CreatePaletteWindow();
 
 LRESULT CALLBACK PaletteWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The palette (0 to 13) that this editor window shows; 0 for any other window.
+int ShownPalette(HWND editor);

@@ -1,6 +1,71 @@
 #include "palette/swatch_view.h"
 
+#include "app/app_state.h"
+#include "palette/palette_window.h"
+#include "pellam.h"
+
+namespace {
+
+// Swatch k sits in row k / 16, column k % 16; the edges split the client area evenly, so the
+// swatches cover it all and differ in size by at most one pixel.
+RECT SwatchRect(const RECT& client, int k)
+{
+    const int row = k / 16;
+    const int column = k % 16;
+    return {client.right * column / 16, client.bottom * row / 16,
+            client.right * (column + 1) / 16, client.bottom * (row + 1) / 16};
+}
+
+// Paints the colours of the palette whose three bytes the entry holds; the rest stays black.
+void PaintSwatches(HDC dc, const RECT& client, const uint8_t* data, int32_t size, int palette)
+{
+    if (data == nullptr)
+        return;
+    const int32_t start = palette * kPaletteBytes;
+    for (int k = 0; k < 256; ++k) {
+        const int32_t offset = start + 3 * k;
+        if (offset + 3 > size)
+            break;
+        HBRUSH brush = CreateSolidBrush(RGB(data[offset], data[offset + 1], data[offset + 2]));
+        const RECT swatch = SwatchRect(client, k);
+        FillRect(dc, &swatch, brush);
+        DeleteObject(brush);
+    }
+}
+
+LRESULT OnPaint(HWND window, WPARAM wParam, LPARAM lParam)
+{
+    const int32_t index = PellamGetEntryIndex(app.currentWad, "PLAYPAL");
+    if (index < 0) {
+        // Validated (and erased, when asked) before the box: its own message loop must not be
+        // handed this paint request again.
+        PAINTSTRUCT paint;
+        BeginPaint(window, &paint);
+        EndPaint(window, &paint);
+        MessageBoxA(app.frameWnd, "Cannot find PLAYPAL in wad", "Tarvok", MB_ICONWARNING);
+        return DefWindowProcA(window, WM_PAINT, wParam, lParam);
+    }
+    const uint8_t* data = app.currentWad->lumpData[index];
+    const int32_t size = app.currentWad->entries[index].size;
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    RECT client;
+    GetClientRect(window, &client);
+    PaintSwatches(dc, client, data, size, ShownPalette(GetParent(window)));
+    EndPaint(window, &paint);
+    return 0;
+}
+
+}  // namespace
+
 LRESULT CALLBACK SwatchViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    switch (message) {
+    case WM_PAINT:
+        return OnPaint(window, wParam, lParam);
+    case WM_LBUTTONDOWN:
+        MessageBeep(0);
+        break;
+    }
     return DefWindowProcA(window, message, wParam, lParam);
 }

@@ -3,4 +3,6 @@
 
 #include <windows.h>
 
+// Looks PLAYPAL up again at every paint and shows the palette that its editor (the parent
+// window) has chosen.
 LRESULT CALLBACK SwatchViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

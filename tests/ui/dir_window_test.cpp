@@ -62,19 +62,6 @@ std::vector<std::string> ItemTexts(HWND list)
     return items;
 }
 
-HWND CreatePlaceholderChild()
-{
-    MDICREATESTRUCTA create = {};
-    create.szClass = "MDIEndoomChild";
-    create.szTitle = "other";
-    create.hOwner = app.appInstance;
-    create.x = create.y = create.cx = create.cy = CW_USEDEFAULT;
-    HWND child = reinterpret_cast<HWND>(
-        SendMessageA(app.mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
-    Pump();
-    return child;
-}
-
 // What the window computes from its device context's metrics.
 struct Metrics {
     int lineHeight, charWidth, v, infoHeight, listWidth, minWidth, minHeight;
@@ -252,7 +239,7 @@ TEST_F(DirWindowTest, MenusFollowActivationMinimiseAndRestore)
     EXPECT_EQ(GetMenu(app.frameWnd), app.dirMenu.menu);
     ExpectLaidOut(m);
 
-    HWND other = CreatePlaceholderChild();
+    HWND other = CreatePlaceholderChild("MDIEndoomChild", "other");
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(GetMenu(app.frameWnd), app.defMenu.menu);
     SendMessageA(app.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <set>
 
+#include "app/frame_window.h"
 #include "app/startup.h"
 #include "resource.h"
 
@@ -251,6 +252,13 @@ void PressKey(WORD virtualKey, bool control)
     Pump();
     keys[VK_CONTROL] = keys[VK_LCONTROL] = 0;
     SetKeyboardState(keys);
+}
+
+HWND CreatePlaceholderChild(const char* className, const char* title)
+{
+    HWND child = CreateMdiChild(className, title);
+    Pump();
+    return child;
 }
 
 UINT MenuState(HMENU menu, UINT command)

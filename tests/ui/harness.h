@@ -56,6 +56,9 @@ void Command(int id);
 // A key through the real message loop, so that accelerators and the grey rule apply.
 void PressKey(WORD virtualKey, bool control = false);
 
+// A default-handling MDI child of one of the placeholder classes (WM_MDICREATE); it becomes active.
+HWND CreatePlaceholderChild(const char* className, const char* title);
+
 // Menu item state by command (GetMenuState with MF_BYCOMMAND).
 UINT MenuState(HMENU menu, UINT command);
 bool IsGreyed(HMENU menu, UINT command);

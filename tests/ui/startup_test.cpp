@@ -260,13 +260,7 @@ static LRESULT CALLBACK RecordingChildProc(HWND window, UINT message, WPARAM wPa
 TEST_F(StartupTest, AcceleratorsGoThroughTheMessageLoopAndObeyTheGreyRule)
 {
     Start();
-    MDICREATESTRUCTA create = {};
-    create.szClass = "MDITextureChild";
-    create.szTitle = "texture";
-    create.hOwner = app.appInstance;
-    create.x = create.y = create.cx = create.cy = CW_USEDEFAULT;
-    HWND child = reinterpret_cast<HWND>(
-        SendMessageA(app.mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
+    HWND child = CreatePlaceholderChild("MDITextureChild", "texture");
     ASSERT_NE(child, nullptr);
     placeholderProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordingChildProc)));

@@ -1,0 +1,527 @@
+// The palette editor and its swatch view: creation and its refusals, the layout, the menus, the
+// colours read back from the view's pixels.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/frame_window.h"
+#include "app/menus.h"
+#include "dirwin/dir_window.h"
+#include "palette/palette_window.h"
+#include "resource.h"
+#include "tests/ui/document_fixture.h"
+#include "tests/ui/harness.h"
+
+using namespace ui;
+
+namespace {
+
+// A PLAYPAL whose colour c of palette p is (p * 16 + c % 16, c, 255 - c), unlike any neighbour.
+std::vector<uint8_t> PatternPlaypal(size_t size = kPlaypalSize)
+{
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i) {
+        const size_t p = i / kPaletteBytes, c = i % kPaletteBytes / 3;
+        const size_t channel[] = {p * 16 + c % 16, c, 255 - c};
+        bytes[i] = static_cast<uint8_t>(channel[i % 3]);
+    }
+    return bytes;
+}
+
+class PaletteTest : public UiTest {
+protected:
+    // The document without a directory window, for the editor as the only child: Wine activates
+    // another child when the active one is minimised.
+    static void OpenBareDocument(const std::vector<FixtureEntry>& entries)
+    {
+        FillDocument(entries);
+        app.docOpen = 1;
+        app.docSaved = 1;
+        UpdateMenuState();
+    }
+
+    int Index(const char* name)
+    {
+        for (int i = 0; i < app.currentWad->numEntries; ++i)
+            if (std::strncmp(app.currentWad->entries[i].name, name, 8) == 0)
+                return i;
+        return -1;
+    }
+
+    // Replaces an entry's bytes as the directory window's import would.
+    void ReplaceData(const char* name, const uint8_t* bytes, int32_t size)
+    {
+        const int i = Index(name);
+        std::free(app.currentWad->lumpData[i]);
+        uint8_t* data = nullptr;
+        if (bytes != nullptr) {
+            data = static_cast<uint8_t*>(std::malloc(size));
+            std::memcpy(data, bytes, size);
+        }
+        app.currentWad->lumpData[i] = data;
+        app.currentWad->entries[i].size = size;
+    }
+
+    void DeleteEntry(const char* name)
+    {
+        const int i = Index(name);
+        std::free(app.currentWad->lumpData[i]);
+        app.currentWad->lumpData.erase(app.currentWad->lumpData.begin() + i);
+        app.currentWad->entries.erase(app.currentWad->entries.begin() + i);
+        --app.currentWad->numEntries;
+    }
+
+    static std::vector<HWND> Editors()
+    {
+        std::vector<HWND> editors;
+        for (HWND child = FindWindowExA(app.mdiClient, nullptr, "MDIPlaypalChild", nullptr); child;
+             child = FindWindowExA(app.mdiClient, child, "MDIPlaypalChild", nullptr))
+            editors.push_back(child);
+        return editors;
+    }
+
+    static HWND List(HWND editor) { return GetDlgItem(editor, IDC_PALETTELIST); }
+    static HWND View(HWND editor) { return GetDlgItem(editor, IDC_SWATCHVIEW); }
+
+    // The user's double-click on an entry of the directory window.
+    static void DoubleClickEntry(int index)
+    {
+        HWND list = DirEntryList();
+        SendMessageA(list, LB_SETSEL, FALSE, -1);
+        SendMessageA(list, LB_SETSEL, TRUE, index);
+        SendMessageA(app.dirWnd, WM_COMMAND, MAKEWPARAM(IDC_ENTRYLIST, LBN_DBLCLK),
+                     reinterpret_cast<LPARAM>(list));
+        Pump();
+    }
+
+    // The directory window's info line for an entry, after selecting it as a user does.
+    static std::string InfoLineOf(int index)
+    {
+        HWND list = DirEntryList();
+        SendMessageA(list, LB_SETSEL, FALSE, -1);
+        SendMessageA(list, LB_SETSEL, TRUE, index);
+        SendMessageA(app.dirWnd, WM_COMMAND, MAKEWPARAM(IDC_ENTRYLIST, LBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(list));
+        Pump();
+        return WindowText(GetDlgItem(app.dirWnd, IDC_INFOLINE));
+    }
+
+    HWND OpenEditor()
+    {
+        HWND editor = CreatePaletteWindow();
+        Pump();
+        return editor;
+    }
+
+    // Selects a palette as a user does: the list's selection, then its notification.
+    static void ChoosePalette(HWND editor, int palette)
+    {
+        SendMessageA(List(editor), LB_SETCURSEL, palette, 0);
+        SendMessageA(editor, WM_COMMAND, MAKEWPARAM(IDC_PALETTELIST, LBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(List(editor)));
+        Pump();
+    }
+
+    // The colour in the middle of swatch k (row k / 16, column k % 16) as the view shows it.
+    static COLORREF SwatchPixel(HWND editor, int k)
+    {
+        HWND view = View(editor);
+        UpdateWindow(view);
+        RECT client;
+        GetClientRect(view, &client);
+        const int x = client.right * (2 * (k % 16) + 1) / 32;
+        const int y = client.bottom * (2 * (k / 16) + 1) / 32;
+        HDC dc = GetDC(view);
+        const COLORREF pixel = GetPixel(dc, x, y);
+        ReleaseDC(view, dc);
+        return pixel;
+    }
+
+    // Every swatch of the palette against its three bytes; black where the bytes are missing.
+    static void ExpectPalette(HWND editor, const std::vector<uint8_t>& playpal, int palette)
+    {
+        SCOPED_TRACE("palette " + std::to_string(palette));
+        int wrong = 0;
+        for (int k = 0; k < 256; ++k) {
+            const size_t at = static_cast<size_t>(palette) * kPaletteBytes + 3 * k;
+            const COLORREF expected =
+                at + 3 <= playpal.size() ? RGB(playpal[at], playpal[at + 1], playpal[at + 2]) : 0;
+            const COLORREF shown = SwatchPixel(editor, k);
+            if (shown != expected && ++wrong <= 3)
+                ADD_FAILURE() << "swatch " << k << ": shown " << std::hex << shown << ", bytes "
+                              << expected;
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+
+    static HMENU FrameMenu() { return GetMenu(app.frameWnd); }
+};
+
+std::string ListText(HWND list, int item)
+{
+    char text[64] = "";
+    SendMessageA(list, LB_GETTEXT, item, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+}  // namespace
+
+TEST_F(PaletteTest, OpensOnNormalAndShowsTheChosenPaletteOfFreedoom)
+{
+    const std::string wad = FreedoomPath("freedoom2.wad");
+    ASSERT_FALSE(wad.empty()) << "freedoom2.wad is not installed";
+    Start(wad.c_str());
+    const int index = Index("PLAYPAL");
+    ASSERT_GE(index, 0);
+    ASSERT_EQ(app.currentWad->entries[index].size, kPlaypalSize);
+    const uint8_t* bytes = app.currentWad->lumpData[index];
+    const std::vector<uint8_t> playpal(bytes, bytes + kPlaypalSize);
+
+    HWND editor = OpenEditor();
+    ASSERT_TRUE(IsWindow(editor));
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(WindowText(editor), "Playpal Editor");
+    EXPECT_EQ(reinterpret_cast<HWND>(SendMessageA(app.mdiClient, WM_MDIGETACTIVE, 0, 0)), editor);
+    EXPECT_EQ(FrameMenu(), app.playpalMenu.menu);
+
+    HWND list = List(editor);
+    const char* const names[] = {"00: Normal", "01: Unkown", "02: Red (least)", "03: Red (berserk)",
+                                 "04: Red", "05: Red", "06: Red", "07: Red", "08: Red (most)",
+                                 "09: Unknown", "10: Bright", "11: Brighter", "12: Brightest",
+                                 "13: RadSuit"};
+    ASSERT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 14);
+    for (int i = 0; i < 14; ++i)
+        EXPECT_EQ(ListText(list, i), names[i]) << "item " << i;
+    EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(ShownPalette(editor), 0);
+    ExpectPalette(editor, playpal, 0);
+
+    ChoosePalette(editor, 13);
+    EXPECT_EQ(ShownPalette(editor), 13);
+    ExpectPalette(editor, playpal, 13);
+    ChoosePalette(editor, 2);
+    ExpectPalette(editor, playpal, 2);
+}
+
+TEST_F(PaletteTest, LaysItselfOutFromItsOwnMetricsAndKeepsItsFirstSizeAsMinimum)
+{
+    Start();
+    OpenFixtureDocument({{"PLAYPAL", PatternPlaypal()}});
+    HWND editor = OpenEditor();
+    ASSERT_TRUE(IsWindow(editor));
+
+    TEXTMETRICA metrics = {};
+    HDC dc = GetDC(editor);
+    GetTextMetricsA(dc, &metrics);
+    ReleaseDC(editor, dc);
+    const int h = metrics.tmHeight, w = metrics.tmAveCharWidth;
+
+    RECT outer;
+    GetWindowRect(editor, &outer);
+    MapWindowPoints(nullptr, app.mdiClient, reinterpret_cast<POINT*>(&outer), 2);
+    EXPECT_EQ(outer.left, 0);
+    EXPECT_EQ(outer.top, 0);
+    EXPECT_EQ(outer.right - outer.left, 20 * w + 14 * h + 30);
+    EXPECT_EQ(outer.bottom - outer.top, 14 * h + 20);
+
+    auto childRect = [&](HWND child) {
+        RECT r;
+        GetWindowRect(child, &r);
+        MapWindowPoints(nullptr, editor, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    auto expectViewFills = [&](const char* when) {
+        SCOPED_TRACE(when);
+        RECT client, view = childRect(View(editor));
+        GetClientRect(editor, &client);
+        EXPECT_EQ(view.left, 20 * w + 20);
+        EXPECT_EQ(view.top, 10);
+        EXPECT_EQ(view.right, client.right - 10);
+        EXPECT_EQ(view.bottom, client.bottom - 10);
+    };
+    const RECT list = childRect(List(editor));
+    EXPECT_EQ(list.left, 10);
+    EXPECT_EQ(list.top, 10);
+    EXPECT_EQ(list.right - list.left, 20 * w);
+    expectViewFills("at creation");
+
+    char className[32] = "";
+    GetClassNameA(View(editor), className, sizeof className);
+    EXPECT_STREQ(className, "PlaypalPalette");
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(List(editor), GWL_STYLE)),
+              0x50800001u);
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(View(editor), GWL_STYLE)), 0x5080000Bu);
+
+    LOGFONTA font = {};
+    HFONT listFont = reinterpret_cast<HFONT>(SendMessageA(List(editor), WM_GETFONT, 0, 0));
+    ASSERT_EQ(GetObjectA(listFont, sizeof font, &font), static_cast<int>(sizeof font));
+    EXPECT_STREQ(font.lfFaceName, "Courier New");
+    EXPECT_EQ(font.lfHeight, -11);
+    EXPECT_EQ(font.lfWeight, FW_NORMAL);
+
+    MoveWindow(editor, 0, 0, 700, 500, TRUE);
+    Pump();
+    expectViewFills("after growing");
+    EXPECT_EQ(childRect(List(editor)).right, list.right) << "the list keeps its size";
+
+    MINMAXINFO limits = {};
+    SendMessageA(editor, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    EXPECT_EQ(limits.ptMinTrackSize.x, 20 * w + 14 * h + 30);
+    EXPECT_EQ(limits.ptMinTrackSize.y, 14 * h + 20);
+}
+
+// Opened by a double-click on the first entry of the directory window, as a user opens it.
+TEST_F(PaletteTest, ChecksPlaypalOnOpening)
+{
+    const struct {
+        const char* label;
+        FixtureEntry first;
+        const char* box;  // "" for none
+        UINT icon;
+        bool editorRemains;
+        int32_t sizeAfter;
+    } cases[] = {
+        {"10752 bytes", {"PLAYPAL", PatternPlaypal()}, "", 0, true, 10752},
+        {"10751 bytes", {"PLAYPAL", PatternPlaypal(10751)}, "PLAYPAL entry is wrong size",
+         MB_ICONWARNING, false, 10751},
+        {"10753 bytes", {"PLAYPAL", PatternPlaypal(10753)}, "PLAYPAL entry is wrong size",
+         MB_ICONWARNING, false, 10753},
+        {"blank", {"PLAYPAL", {}, 0}, "PLAYPAL is blank, creating new one", MB_ICONINFORMATION,
+         true, 10752},
+        {"no PLAYPAL, only PLAYPALX", {"PLAYPALX", PatternPlaypal()},
+         "Cannot find PLAYPAL in wad", MB_ICONWARNING, false, 10752},
+    };
+    Start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        OpenFixtureDocument({c.first, {"COLORMAP", Bytes(100)}});
+        if (*c.box)
+            Expect(Press(IDOK));
+        DoubleClickEntry(0);
+
+        const std::vector<ShownWindow> shown = TakeShown();
+        if (*c.box) {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].text, c.box);
+            EXPECT_EQ(shown[0].caption, "Tarvok");
+            EXPECT_EQ(shown[0].icon, c.icon);
+            EXPECT_EQ(shown[0].owner, app.frameWnd);
+        } else {
+            EXPECT_TRUE(shown.empty());
+        }
+        const std::vector<HWND> editors = Editors();
+        EXPECT_EQ(editors.size(), c.editorRemains ? 1u : 0u);
+        EXPECT_EQ(app.currentWad->entries[0].size, c.sizeAfter);
+        EXPECT_EQ(FrameMenu(), c.editorRemains ? app.playpalMenu.menu : app.dirMenu.menu);
+        EXPECT_EQ(app.docSaved, 1) << "a new blank buffer leaves the document unchanged";
+        // The Window list holds the directory window, and the editor only when it remains.
+        HMENU windowPopup = GetSubMenu(FrameMenu(), 3);
+        EXPECT_NE(GetMenuState(windowPopup, IDM_FIRSTCHILD, MF_BYCOMMAND), 0xFFFFFFFFu);
+        EXPECT_EQ(GetMenuState(windowPopup, IDM_FIRSTCHILD + 1, MF_BYCOMMAND) != 0xFFFFFFFFu,
+                  c.editorRemains);
+        if (c.editorRemains) {
+            EXPECT_EQ(SendMessageA(List(editors[0]), LB_GETCURSEL, 0, 0), 0);
+            ExpectPalette(editors[0], c.first.data.empty() ? std::vector<uint8_t>(kPlaypalSize)
+                                                           : c.first.data, 0);
+        }
+        const std::string info = InfoLineOf(0);
+        EXPECT_NE(info.find(" " + std::to_string(c.sizeAfter) + " bytes dec"), std::string::npos)
+            << info;
+        CloseAllChildren();
+        Pump();
+    }
+}
+
+// A refused editor leaves the frame with the menu of the child that stays active.
+TEST_F(PaletteTest, RefusedEditorLeavesTheActiveChildsMenu)
+{
+    Start();
+    OpenBareDocument({{"PLAYPAL", PatternPlaypal()}});
+    HWND first = OpenEditor();
+    ASSERT_TRUE(IsWindow(first));
+    ReplaceData("PLAYPAL", PatternPlaypal().data(), 10751);
+    // With the directory window active, ChecksPlaypalOnOpening shows DIRMENU afterwards.
+
+    Expect(Press(IDOK));
+    EXPECT_EQ(OpenEditor(), nullptr);
+    EXPECT_EQ(FrameMenu(), app.playpalMenu.menu);
+    EXPECT_EQ(reinterpret_cast<HWND>(SendMessageA(app.mdiClient, WM_MDIGETACTIVE, 0, 0)), first);
+
+    SendMessageA(app.mdiClient, WM_MDIRESTORE, reinterpret_cast<WPARAM>(first), 0);
+    ShowWindow(first, SW_MINIMIZE);
+    Pump();
+    ASSERT_EQ(FrameMenu(), app.defMenu.menu);
+    Expect(Press(IDOK));
+    EXPECT_EQ(OpenEditor(), nullptr);
+    EXPECT_EQ(FrameMenu(), app.defMenu.menu);
+    EXPECT_EQ(Editors().size(), 1u);
+}
+
+// The view looks PLAYPAL up at every paint: changes made while the editor is open show at once.
+TEST_F(PaletteTest, PaintsWhatThePlaypalEntryHoldsAtEachPaint)
+{
+    Start();
+    const std::vector<uint8_t> playpal = PatternPlaypal();
+    OpenFixtureDocument({{"COLORMAP", std::vector<uint8_t>(8704)}, {"PLAYPAL", playpal}});
+    HWND editor = OpenEditor();
+    ASSERT_TRUE(IsWindow(editor));
+    auto repaint = [&] {
+        RedrawWindow(View(editor), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+        Pump();
+    };
+
+    const struct {
+        const char* label;
+        int palette;
+        int32_t size;  // bytes kept of the pattern; -1 for no data at all
+    } shortCases[] = {
+        {"first 10 bytes", 0, 10},
+        {"no data", 0, -1},
+        {"all but the last byte, palette 13", 13, kPlaypalSize - 1},
+        {"palette 13 of a PLAYPAL that ends before it", 13, 13 * kPaletteBytes},
+    };
+    for (const auto& c : shortCases) {
+        SCOPED_TRACE(c.label);
+        ChoosePalette(editor, c.palette);
+        ReplaceData("PLAYPAL", c.size < 0 ? nullptr : playpal.data(), c.size < 0 ? 0 : c.size);
+        repaint();
+        ExpectPalette(editor, {playpal.begin(), playpal.begin() + std::max(c.size, 0)}, c.palette);
+    }
+    ReplaceData("PLAYPAL", playpal.data(), kPlaypalSize);
+    ChoosePalette(editor, 0);
+    repaint();
+    ExpectPalette(editor, playpal, 0);
+    EXPECT_TRUE(Shown().empty());
+
+    // Renamed, then deleted: one warning for each paint request, and the view stays black.
+    std::memcpy(app.currentWad->entries[Index("PLAYPAL")].name, "PLAYPALX", 8);
+    for (const char* change : {"renamed", "deleted"}) {
+        SCOPED_TRACE(change);
+        if (std::strcmp(change, "deleted") == 0)
+            DeleteEntry("PLAYPALX");
+        Expect(Press(IDOK));
+        repaint();
+        const std::vector<ShownWindow> shown = TakeShown();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, "Cannot find PLAYPAL in wad");
+        EXPECT_EQ(shown[0].icon, static_cast<UINT>(MB_ICONWARNING));
+        EXPECT_EQ(shown[0].owner, app.frameWnd);
+        EXPECT_EQ(SwatchPixel(editor, 0), RGB(0, 0, 0));
+        EXPECT_TRUE(TakeShown().empty()) << "the view's area was validated";
+    }
+}
+
+TEST_F(PaletteTest, PutsItsMenuOnTheFrameWhileActiveAndNotMinimised)
+{
+    Start();
+    OpenBareDocument({{"PLAYPAL", PatternPlaypal()}});
+    HWND editor = OpenEditor();
+    ASSERT_TRUE(IsWindow(editor));
+    ASSERT_EQ(FrameMenu(), app.playpalMenu.menu);
+    // The menu rule is applied on each switch: a document is open, so Close is enabled.
+    EXPECT_FALSE(IsGreyed(app.playpalMenu.menu, IDM_CLOSE));
+
+    const struct {
+        const char* label;
+        UINT command;
+        HMENU menu;
+    } steps[] = {
+        {"minimised", SC_MINIMIZE, app.defMenu.menu},
+        {"restored", SC_RESTORE, app.playpalMenu.menu},
+        {"maximised", SC_MAXIMIZE, app.playpalMenu.menu},
+        {"minimised from maximised", SC_MINIMIZE, app.defMenu.menu},
+        {"restored again", SC_RESTORE, app.playpalMenu.menu},
+    };
+    for (const auto& step : steps) {
+        SendMessageA(editor, WM_SYSCOMMAND, step.command, 0);
+        Pump();
+        EXPECT_EQ(FrameMenu(), step.menu) << step.label;
+    }
+    SendMessageA(app.mdiClient, WM_MDIRESTORE, reinterpret_cast<WPARAM>(editor), 0);
+    Pump();
+
+    // A second editor takes the menu over; closing it hands the frame back to the first.
+    HWND second = OpenEditor();
+    ASSERT_TRUE(IsWindow(second));
+    EXPECT_EQ(FrameMenu(), app.playpalMenu.menu);
+    SendMessageA(second, WM_SYSCOMMAND, SC_CLOSE, 0);
+    Pump();
+    EXPECT_EQ(reinterpret_cast<HWND>(SendMessageA(app.mdiClient, WM_MDIGETACTIVE, 0, 0)), editor);
+    EXPECT_EQ(FrameMenu(), app.playpalMenu.menu);
+    SendMessageA(editor, WM_SYSCOMMAND, SC_CLOSE, 0);
+    Pump();
+    EXPECT_TRUE(Editors().empty());
+    EXPECT_EQ(FrameMenu(), app.defMenu.menu);
+}
+
+TEST_F(PaletteTest, EditCommandsAndWindowCloseDoNothingInTheEditor)
+{
+    Start();
+    const std::vector<uint8_t> playpal = PatternPlaypal();
+    OpenFixtureDocument({{"PLAYPAL", playpal}});
+    HWND editor = OpenEditor();
+    ASSERT_TRUE(IsWindow(editor));
+    ChoosePalette(editor, 4);
+
+    for (int command : {IDM_COPY, IDM_PASTE, IDM_IMPORT, IDM_EXPORT, IDM_RESETPAL, IDM_RESETALL,
+                        IDM_CLOSEWINDOW})
+        Command(command);
+    for (WORD key : {'C', 'V', 'I', 'E'})
+        PressKey(key, true);
+
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(Editors(), std::vector<HWND>{editor});
+    EXPECT_EQ(ShownPalette(editor), 4);
+    EXPECT_EQ(app.docSaved, 1);
+    ASSERT_EQ(app.currentWad->numEntries, 1);
+    EXPECT_EQ(std::vector<uint8_t>(app.currentWad->lumpData[0],
+                                   app.currentWad->lumpData[0] + kPlaypalSize),
+              playpal);
+    EXPECT_EQ(FrameMenu(), app.playpalMenu.menu);
+}
+
+// Each editor keeps its own state: a second one never moves or repaints the first one's controls,
+// and closing an editor releases its font and shows palette 0 when it opens again.
+TEST_F(PaletteTest, EachEditorKeepsItsOwnStateAndStartsAgainOnNormal)
+{
+    Start();
+    const std::vector<uint8_t> playpal = PatternPlaypal();
+    OpenFixtureDocument({{"PLAYPAL", playpal}});
+    HWND first = OpenEditor();
+    ChoosePalette(first, 7);
+    HWND second = OpenEditor();
+    ASSERT_TRUE(IsWindow(first));
+    ASSERT_TRUE(IsWindow(second));
+    ASSERT_NE(View(first), View(second));
+    EXPECT_EQ(ShownPalette(second), 0);
+
+    RECT firstView;
+    GetWindowRect(View(first), &firstView);
+    ChoosePalette(second, 11);
+    MoveWindow(second, 20, 20, 560, 400, TRUE);
+    Pump();
+    RECT firstViewAfter, secondView;
+    GetWindowRect(View(first), &firstViewAfter);
+    GetWindowRect(View(second), &secondView);
+    EXPECT_TRUE(EqualRect(&firstView, &firstViewAfter)) << "the first view stays where it was";
+    EXPECT_GT(secondView.right - secondView.left, firstView.right - firstView.left);
+    EXPECT_EQ(ShownPalette(first), 7);
+    EXPECT_EQ(ShownPalette(second), 11);
+    ExpectPalette(second, playpal, 11);
+
+    HFONT secondFont = reinterpret_cast<HFONT>(SendMessageA(List(second), WM_GETFONT, 0, 0));
+    ASSERT_EQ(GetObjectType(secondFont), static_cast<DWORD>(OBJ_FONT));
+    SendMessageA(second, WM_SYSCOMMAND, SC_CLOSE, 0);
+    Pump();
+    EXPECT_EQ(GetObjectType(secondFont), 0u) << "the closed editor's font is deleted";
+    EXPECT_EQ(ShownPalette(first), 7);
+    ExpectPalette(first, playpal, 7);
+
+    SendMessageA(first, WM_SYSCOMMAND, SC_CLOSE, 0);
+    Pump();
+    HWND reopened = OpenEditor();
+    ASSERT_TRUE(IsWindow(reopened));
+    EXPECT_EQ(SendMessageA(List(reopened), LB_GETCURSEL, 0, 0), 0);
+    ExpectPalette(reopened, playpal, 0);
+    EXPECT_TRUE(Shown().empty());
+}
