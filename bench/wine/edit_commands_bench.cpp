@@ -222,6 +222,23 @@ void Measure(const Document& document, const std::vector<Case>& cases)
     }
 }
 
+// The library's part of Delete of every second entry: the same PellamDeleteEntry calls from the
+// top down, without the list box.
+void MeasureBareDelete(const Document& document)
+{
+    std::vector<double> times;
+    for (int run = 0; run < kRuns; ++run) {
+        document.load();
+        double start = Milliseconds();
+        for (int32_t i = app.currentWad->numEntries - 1; i >= 0; --i)
+            if (i % 2 == 1)
+                PellamDeleteEntry(app.currentWad, i);
+        times.push_back(Milliseconds() - start);
+    }
+    std::printf("%-40s %9.1f\n", "  of which PellamDeleteEntry calls", Median(times));
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -295,8 +312,10 @@ int main(int argc, char** argv)
     else
         std::printf("%s: could not load it, skipped\n", wadPath);
     documents.push_back({"synthetic, 256-byte entries", [] { return LoadSynthetic(65536); }});
-    for (const Document& document : documents)
+    for (const Document& document : documents) {
         Measure(document, cases);
+        MeasureBareDelete(document);
+    }
 
     DeleteFileA(lump.c_str());
     DeleteFileA(exported.c_str());

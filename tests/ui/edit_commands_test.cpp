@@ -571,8 +571,9 @@ TEST_F(EditCommandsFileTest, ALumpFileThatCannotBeReadOrWrittenChangesNothing)
     EXPECT_EQ(app.docSaved, 1);
 }
 
-// One session over freedoom2.wad, mirrored step by step on a model of the entries; the saved
-// file, loaded again by the library, must hold exactly the model.
+// One session over freedoom2.wad, mirrored step by step on a model of the entries, saved with
+// Save As and, after one more change, with Ctrl+S; the file, loaded again by the library, must
+// hold exactly the model.
 TEST_F(EditCommandsFileTest, AnEditSessionSavedAsANewFileHoldsExactlyWhatItDid)
 {
     struct ModelEntry {
@@ -630,6 +631,16 @@ TEST_F(EditCommandsFileTest, AnEditSessionSavedAsANewFileHoldsExactlyWhatItDid)
     EXPECT_EQ(app.docSaved, 1);
     EXPECT_EQ(WindowText(app.dirWnd), saved);
     EXPECT_EQ(Shown().size(), 4u) << "rename, new entry, import, Save As; no box";
+
+    // One more change, saved with Ctrl+S as soon as it is made.
+    ASSERT_TRUE(IsGreyed(app.dirMenu.menu, IDM_SAVE));
+    Select({0});
+    Command(IDM_DELETEENTRY);
+    model.erase(model.begin());
+    ASSERT_TRUE(SaveEnabled());
+    PressKey('S', true);
+    EXPECT_EQ(app.docSaved, 1);
+    EXPECT_EQ(Shown().size(), 4u) << "Ctrl+S asks nothing";
 
     WadRecord reloaded{};
     PellamDeallocWad(&reloaded);
