@@ -43,7 +43,7 @@ void MakeRecord(WadRecord* wad, int32_t count, SizeOf sizeOf)
     PellamAllocWad(wad);
     std::vector<uint8_t> bytes;
     for (int32_t i = 0; i < count; ++i) {
-        char name[9];
+        char name[9] = {};
         std::snprintf(name, sizeof name, "L%05X", static_cast<unsigned>(i));
         PellamInsertEntry(wad, i, name);
         bytes.assign(static_cast<size_t>(sizeOf(i)), static_cast<uint8_t>(i));

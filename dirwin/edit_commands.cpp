@@ -177,7 +177,10 @@ void ImportLump(HWND window, HWND list)
     uint8_t* data = nullptr;
     int32_t size = 0;
     if (!FoskerLoadLump(&data, &size, path)) {
+        // Unreadable, or too large for an entry: the entry keeps its bytes, and the user learns
+        // that the import did not happen.
         std::free(data);
+        Tell("Could not open file", MB_ICONWARNING);
         return;
     }
     CopyEntryName(index);

@@ -31,8 +31,9 @@ void PellamInsertEntry(WadRecord* wad, int32_t index, const char* name);
 // range changes nothing.
 void PellamDeleteEntry(WadRecord* wad, int32_t index);
 
-// Entry index takes the name and a copy of the size bytes at data; its old data is released. An
-// index out of range or a negative size changes nothing.
+// Entry index takes the name (its 8 bytes as given, followed by a NUL) and a copy of the size
+// bytes at data; its old data is released. An index out of range or a negative size changes
+// nothing.
 void PellamReplaceEntry(WadRecord* wad, int32_t index, const char* name, const uint8_t* data,
                         int32_t size);
 

@@ -172,7 +172,8 @@ void PellamReplaceEntry(WadRecord* wad, int32_t index, const char* name, const u
     std::free(wad->lumpData[index]);
     wad->lumpData[index] = copy;
     WadDirEntry& entry = wad->entries[index];
-    PadName(entry.name, name);
+    // All 8 bytes as given, so that an import keeps the name exactly as the file stored it.
+    std::memcpy(entry.name, name, 8);
     entry.size = size;
 }
 

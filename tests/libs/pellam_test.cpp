@@ -191,6 +191,11 @@ TEST(PellamReplaceEntry, TakesACopyOfTheBytesAndTheName)
     PellamReplaceEntry(wad.get(), 1, name, data.data(), -1);
     EXPECT_EQ(DataOf(wad.get(), 1), (Bytes{1, 2, 3, 0, 255}));
     ExpectValid(wad.get());
+
+    // The 8 name bytes are kept as given, bytes behind a NUL included (an import keeps them).
+    const char hidden[9] = {'V', 'I', 'L', 'E', '\0', 'X', 'Y', 'Z', '\0'};
+    PellamReplaceEntry(wad.get(), 1, hidden, data.data(), 5);
+    EXPECT_EQ(std::memcmp(wad->entries[1].name, hidden, 8), 0);
 }
 
 class PellamHexDump : public ::testing::Test {

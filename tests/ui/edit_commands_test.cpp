@@ -550,9 +550,11 @@ TEST_F(EditCommandsFileTest, ALumpFileThatCannotBeReadOrWrittenChangesNothing)
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     Select({colormap});
     Expect(ChooseFile(locked));
+    Expect(Press(IDOK));
     Command(IDM_IMPORT);
     CloseHandle(held);
-    EXPECT_EQ(Shown().size(), 1u) << "the file dialog only: nothing is shown";
+    ASSERT_EQ(Shown().size(), 2u) << "the file dialog, then the warning";
+    EXPECT_TRUE(IsBox(Shown()[1], "Could not open file", MB_ICONWARNING));
     EXPECT_EQ(EntryBytes(*app.currentWad, colormap), before);
     EXPECT_EQ(app.docSaved, 1);
     EXPECT_EQ(SelectedItems(), std::vector<int>{colormap});
@@ -565,8 +567,8 @@ TEST_F(EditCommandsFileTest, ALumpFileThatCannotBeReadOrWrittenChangesNothing)
     Expect(Press(IDYES));  // the file dialog's question whether to replace it
     Expect(Press(IDOK));
     Command(IDM_EXPORT);
-    ASSERT_EQ(Shown().size(), 4u);
-    EXPECT_TRUE(IsBox(Shown()[3], "Error saving file", MB_ICONWARNING));
+    ASSERT_EQ(Shown().size(), 5u);
+    EXPECT_TRUE(IsBox(Shown()[4], "Error saving file", MB_ICONWARNING));
     EXPECT_EQ(ReadFile(readOnly), Bytes(5));
     EXPECT_EQ(app.docSaved, 1);
 }
