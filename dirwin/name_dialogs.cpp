@@ -11,7 +11,6 @@ constexpr int kMaxNameLength = 8;
 // What a running name dialog keeps between WM_INITDIALOG and OK; each kind has its own.
 struct NameDialogState {
     char* nameBuffer;
-    HWND edit;
 };
 
 NameDialogState newEntryState;
@@ -41,9 +40,9 @@ INT_PTR NameDialogProc(NameDialogState& state, HWND dialog, UINT message, WPARAM
     switch (message) {
     case WM_INITDIALOG:
         state.nameBuffer = reinterpret_cast<char*>(lParam);
-        state.edit = GetDlgItem(dialog, IDC_NAMEEDIT);
-        SendMessageA(state.edit, EM_LIMITTEXT, kMaxNameLength, 0);
-        SendMessageA(state.edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(state.nameBuffer));
+        SendDlgItemMessageA(dialog, IDC_NAMEEDIT, EM_LIMITTEXT, kMaxNameLength, 0);
+        SendDlgItemMessageA(dialog, IDC_NAMEEDIT, WM_SETTEXT, 0,
+                            reinterpret_cast<LPARAM>(state.nameBuffer));
         return TRUE;  // the focus goes to the first tab stop, OK, so Enter takes the offered name
     case WM_COMMAND:
         switch (LOWORD(wParam)) {

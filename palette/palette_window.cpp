@@ -16,6 +16,14 @@ const char* const kPaletteNames[kPaletteCount] = {
     "05: Red",    "06: Red",    "07: Red",         "08: Red (most)",    "09: Unknown",
     "10: Bright", "11: Brighter", "12: Brightest", "13: RadSuit"};
 
+// A child window's place in the editor's client area.
+struct Placement {
+    int x;
+    int y;
+    int width;
+    int height;
+};
+
 // One record per editor window, so that a second editor never acts on the first one's controls.
 struct PaletteEditor {
     HFONT font;
@@ -23,8 +31,8 @@ struct PaletteEditor {
     int charWidth;   // W: tmAveCharWidth
     HWND list;
     HWND view;
-    RECT listRect;   // left, top, width, height
-    RECT viewRect;   // left, top, width, height; the size follows the client area
+    Placement listPlace;  // fixed after creation
+    Placement viewPlace;  // the size follows the client area
     POINT minTrackSize;
     int currentPalette;
 };
@@ -64,8 +72,8 @@ void ComputeLayout(HWND window, PaletteEditor& editor)
     const int w = metrics.tmAveCharWidth;
     editor.charHeight = h;
     editor.charWidth = w;
-    editor.listRect = {10, 10, 20 * w, 14 * h};
-    editor.viewRect = {20 * w + 20, 10, 14 * h, 14 * h};
+    editor.listPlace = {10, 10, 20 * w, 14 * h};
+    editor.viewPlace = {20 * w + 20, 10, 14 * h, 14 * h};
     editor.minTrackSize = {20 * w + 14 * h + 30, 14 * h + 20};
 }
 
@@ -75,17 +83,17 @@ void LayOut(HWND window, WPARAM sizeType, int clientWidth, int clientHeight)
     PaletteEditor* editor = EditorOf(window);
     if (sizeType == SIZE_MINIMIZED || editor == nullptr)
         return;
-    editor->viewRect.right = clientWidth - 20 * editor->charWidth - 30;
-    editor->viewRect.bottom = clientHeight - 20;
+    editor->viewPlace.width = clientWidth - 20 * editor->charWidth - 30;
+    editor->viewPlace.height = clientHeight - 20;
     // During creation the view does not exist yet; it is created at this size.
     if (editor->view != nullptr)
-        MoveWindow(editor->view, editor->viewRect.left, editor->viewRect.top,
-                   editor->viewRect.right, editor->viewRect.bottom, TRUE);
+        MoveWindow(editor->view, editor->viewPlace.x, editor->viewPlace.y,
+                   editor->viewPlace.width, editor->viewPlace.height, TRUE);
 }
 
-HWND CreateChild(HWND window, const char* className, DWORD style, const RECT& rect, int id)
+HWND CreateChild(HWND window, const char* className, DWORD style, const Placement& place, int id)
 {
-    return CreateWindowExA(0, className, "", style, rect.left, rect.top, rect.right, rect.bottom,
+    return CreateWindowExA(0, className, "", style, place.x, place.y, place.width, place.height,
                            window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                            app.appInstance, nullptr);
 }
@@ -144,9 +152,9 @@ void OnCreate(HWND window)
     const FrameMenu menuBefore = FrameMenuShown();
     MoveWindow(window, 0, 0, editor->minTrackSize.x, editor->minTrackSize.y, FALSE);
     editor->list = CreateChild(window, "listbox", WS_CHILD | WS_VISIBLE | WS_BORDER | LBS_NOTIFY,
-                               editor->listRect, IDC_PALETTELIST);
+                               editor->listPlace, IDC_PALETTELIST);
     editor->view = CreateChild(window, "PlaypalPalette", WS_CHILD | WS_VISIBLE | WS_BORDER | 0x000B,
-                               editor->viewRect, IDC_SWATCHVIEW);
+                               editor->viewPlace, IDC_SWATCHVIEW);
     FillPaletteList(*editor);
 
     // A refused editor is destroyed by now, its record with it.
