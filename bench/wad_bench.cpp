@@ -231,24 +231,29 @@ void HexDump(benchmark::State& state)
     PellamDeallocWad(&wad);
 }
 
-// Delete Entry with every second entry of 65,536 selected: from the highest index down.
+// Delete Entry with every second entry selected: one PellamDeleteEntries call with the index list,
+// for records of 16,384 to 262,144 entries.
 void DeleteEverySecond(benchmark::State& state)
 {
+    const auto count = static_cast<int32_t>(state.range(0));
+    std::vector<int32_t> indices;
+    for (int32_t i = 1; i < count; i += 2)
+        indices.push_back(i);
+    indices.push_back(-1);
     WadRecord wad;
     PellamDeallocWad(&wad);
     for (auto _ : state) {
         state.PauseTiming();
-        MakeRecord(&wad, kManyEntries, [](int32_t) { return 16; });
+        MakeRecord(&wad, count, [](int32_t) { return 16; });
         state.ResumeTiming();
-        for (int32_t i = kManyEntries - 1; i >= 0; --i)
-            if (i % 2 == 1)
-                PellamDeleteEntry(&wad, i);
+        PellamDeleteEntries(&wad, indices.data());
         state.PauseTiming();
-        if (wad.numEntries != kManyEntries / 2)
+        if (wad.numEntries != count / 2)
             std::abort();
         PellamDeallocWad(&wad);
         state.ResumeTiming();
     }
+    state.SetComplexityN(count);
 }
 
 // Paste of 10,000 entries of 64 bytes into the middle of a record of 65,536.
@@ -346,7 +351,11 @@ int main(int argc, char** argv)
         ->Args({20 << 20, 4096})
         ->ArgNames({"bytes", "lines"})
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("DeleteEverySecondOf65536", DeleteEverySecond)
+    benchmark::RegisterBenchmark("DeleteEverySecond", DeleteEverySecond)
+        ->RangeMultiplier(2)
+        ->Range(16384, 262144)
+        ->ArgName("entries")
+        ->Complexity(benchmark::oN)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Paste10000Into65536", Paste10000)->Unit(benchmark::kMillisecond);
 

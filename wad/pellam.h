@@ -31,6 +31,12 @@ void PellamInsertEntry(WadRecord* wad, int32_t index, const char* name);
 // range changes nothing.
 void PellamDeleteEntry(WadRecord* wad, int32_t index);
 
+// Removes the listed entries and their data in one pass; the others keep their order. indices:
+// ascending, ended by -1, as they stand in the record before the call, so the result is that of
+// PellamDeleteEntry on each of them from the highest down. Indices out of range, and any that is
+// not above the one before it, are ignored.
+void PellamDeleteEntries(WadRecord* wad, const int32_t* indices);
+
 // Entry index takes the name (its 8 bytes as given, followed by a NUL) and a copy of the size
 // bytes at data; its old data is released. An index out of range or a negative size changes
 // nothing.

@@ -6,6 +6,8 @@
 #include <new>
 #include <vector>
 
+#include "pellam.h"
+
 namespace {
 
 struct ClipEntry {
@@ -57,23 +59,15 @@ std::vector<int32_t> ListedIndices(const WadRecord* wad, const int32_t* indices)
 void CutEntries(WadRecord* wad, const int32_t* indices)
 {
     std::vector<int32_t> listed = ListedIndices(wad, indices);
+    listed.push_back(-1);
     std::vector<ClipEntry> fresh;
-    fresh.reserve(listed.size());
-    size_t next = 0;
-    int32_t kept = 0;
-    for (int32_t i = 0; i < wad->numEntries; ++i) {
-        if (next < listed.size() && listed[next] == i) {
-            fresh.push_back({wad->entries[i], wad->lumpData[i]});
-            ++next;
-            continue;
-        }
-        wad->entries[kept] = wad->entries[i];
-        wad->lumpData[kept] = wad->lumpData[i];
-        ++kept;
+    fresh.reserve(listed.size() - 1);
+    for (size_t n = 0; n + 1 < listed.size(); ++n) {
+        const int32_t i = listed[n];
+        fresh.push_back({wad->entries[i], wad->lumpData[i]});
+        wad->lumpData[i] = nullptr;  // the clipboard's now, so the delete keeps it
     }
-    wad->entries.resize(static_cast<size_t>(kept));
-    wad->lumpData.resize(static_cast<size_t>(kept));
-    wad->numEntries = kept;
+    PellamDeleteEntries(wad, listed.data());
     ReplaceClipboard(fresh);
 }
 

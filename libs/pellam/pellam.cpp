@@ -157,6 +157,30 @@ void PellamDeleteEntry(WadRecord* wad, int32_t index)
     --wad->numEntries;
 }
 
+void PellamDeleteEntries(WadRecord* wad, const int32_t* indices)
+{
+    if (wad == nullptr || indices == nullptr)
+        return;
+    const int32_t* next = indices;
+    int32_t kept = 0;
+    for (int32_t i = 0; i < wad->numEntries; ++i) {
+        // Negative, repeated and out-of-order indices are behind i by now and pass by unused.
+        while (*next != -1 && *next < i)
+            ++next;
+        if (*next == i) {
+            std::free(wad->lumpData[i]);
+            ++next;
+            continue;
+        }
+        wad->entries[kept] = wad->entries[i];
+        wad->lumpData[kept] = wad->lumpData[i];
+        ++kept;
+    }
+    wad->entries.resize(static_cast<size_t>(kept));
+    wad->lumpData.resize(static_cast<size_t>(kept));
+    wad->numEntries = kept;
+}
+
 void PellamReplaceEntry(WadRecord* wad, int32_t index, const char* name, const uint8_t* data,
                         int32_t size)
 {

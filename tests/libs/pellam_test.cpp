@@ -165,6 +165,45 @@ TEST(PellamDeleteEntry, FromTheTopDownKeepsTheOthersInOrder)
     EXPECT_EQ(Names(wad.get()), (NameList{"E0", "E1", "E4", "E5", "E6", "E7", "E8"}));
 }
 
+TEST(PellamDeleteEntries, RemovesTheListedEntriesAsDeletingThemFromTheTopDownWould)
+{
+    struct Case {
+        const char* label;
+        std::vector<int32_t> indices;  // without the closing -1
+        NameList expected;
+    };
+    const Case cases[] = {
+        {"none", {}, {"E0", "E1", "E2", "E3", "E4", "E5"}},
+        {"the first", {0}, {"E1", "E2", "E3", "E4", "E5"}},
+        {"the last", {5}, {"E0", "E1", "E2", "E3", "E4"}},
+        {"every second", {1, 3, 5}, {"E0", "E2", "E4"}},
+        {"a run in the middle", {2, 3, 4}, {"E0", "E1", "E5"}},
+        {"all", {0, 1, 2, 3, 4, 5}, {}},
+        {"out of range ignored", {-7, 2, 6, INT32_MAX}, {"E0", "E1", "E3", "E4", "E5"}},
+        {"a repeat ignored", {1, 1, 4}, {"E0", "E2", "E3", "E5"}},
+        {"one below the one before ignored", {3, 1, 4}, {"E0", "E1", "E2", "E5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<int32_t> indices = c.indices;
+        indices.push_back(-1);
+        Wad wad;
+        Fill(wad.get(), {"E0", "E1", "E2", "E3", "E4", "E5"});
+        PellamDeleteEntries(wad.get(), indices.data());
+        ExpectValid(wad.get());
+        EXPECT_EQ(Names(wad.get()), c.expected);
+        // Each entry keeps its own bytes; the deleted ones' buffers are freed (the leak checker
+        // sees the rest).
+        for (int32_t i = 0; i < wad->numEntries; ++i)
+            EXPECT_EQ(DataOf(wad.get(), i), Bytes(c.expected[i].begin(), c.expected[i].end()));
+    }
+    Wad empty;
+    const int32_t first[] = {0, -1};
+    PellamDeleteEntries(empty.get(), first);
+    PellamDeleteEntries(empty.get(), nullptr);
+    EXPECT_EQ(empty->numEntries, 0);
+}
+
 TEST(PellamReplaceEntry, TakesACopyOfTheBytesAndTheName)
 {
     Wad wad;
