@@ -7,6 +7,7 @@
 #include "app/about_dialog.h"
 #include "app/app_state.h"
 #include "app/file_dialogs.h"
+#include "app/mdi_child.h"
 #include "app/menus.h"
 #include "drennic.h"
 #include "fosker.h"
@@ -14,17 +15,6 @@
 #include "iwad/iwad_settings.h"
 #include "pellam.h"
 #include "resource.h"
-
-HWND CreateMdiChild(const char* className, const char* title)
-{
-    MDICREATESTRUCTA create = {};
-    create.szClass = className;
-    create.szTitle = title;
-    create.hOwner = app.appInstance;
-    create.x = create.y = create.cx = create.cy = CW_USEDEFAULT;
-    return reinterpret_cast<HWND>(
-        SendMessageA(app.mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
-}
 
 HWND CreateDirectoryWindow()
 {
@@ -184,7 +174,8 @@ static void SaveDocumentAs(HWND frame)
 {
     char path[kPathSize] = "";
     if (!ChooseWadToSave(path))
-        return;  // currentPath now holds the chosen path
+        return;
+    // currentPath now holds the chosen path.
     app.hasFileName = 1;
     if (app.dirWindowOpen)
         SendMessageA(app.dirWnd, MSG_UPDATE_TITLE, 0, 0);

@@ -5,9 +5,6 @@
 
 LRESULT CALLBACK FrameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Creates an MDI child of that class and title at the default place and size (WM_MDICREATE).
-HWND CreateMdiChild(const char* className, const char* title);
-
 // Creates the directory window and stores it in app.dirWnd.
 HWND CreateDirectoryWindow();
 

@@ -23,21 +23,3 @@ void UpdateMenuState()
         }
     }
 }
-
-void ShowFrameMenu(const FrameMenu& menu)
-{
-    SendMessageA(app.mdiClient, WM_MDISETMENU, reinterpret_cast<WPARAM>(menu.menu),
-                 reinterpret_cast<LPARAM>(menu.windowPopup));
-    UpdateMenuState();
-    DrawMenuBar(app.frameWnd);
-}
-
-void SwitchMenuOnActivate(HWND child, LPARAM activated, const FrameMenu& own)
-{
-    ShowFrameMenu(reinterpret_cast<HWND>(activated) == child ? own : app.defMenu);
-}
-
-void SwitchMenuOnSize(WPARAM sizeType, const FrameMenu& own)
-{
-    ShowFrameMenu(sizeType == SIZE_MINIMIZED ? app.defMenu : own);
-}

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <array>
 #include <cstdlib>
 #include <new>
 
@@ -54,31 +55,45 @@ static bool AllocateDocumentAndSlots()
     return true;
 }
 
-static bool RegisterWindowClasses()
+// The procedure of the three MDI child classes that have default behaviour only.
+static LRESULT CALLBACK PlaceholderChildProc(HWND window, UINT message, WPARAM wParam,
+                                             LPARAM lParam)
 {
-    const struct {
-        const char* name;
-        UINT style;
-        WNDPROC procedure;
-        int icon;
-        HBRUSH background;
-    } classes[] = {
+    return DefMDIChildProcA(window, message, wParam, lParam);
+}
+
+namespace {
+
+struct WindowClass {
+    const char* name;
+    UINT style;
+    WNDPROC procedure;
+    int icon;
+    HBRUSH background;
+};
+
+// The seven classes that start-up registers.
+std::array<WindowClass, 7> WindowClasses()
+{
+    const UINT child = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+    auto stock = [](int brush) { return static_cast<HBRUSH>(GetStockObject(brush)); };
+    return {{
         {"MDIFrame", CS_HREDRAW | CS_VREDRAW, FrameWindowProc, IDI_LOGO,
          reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1)},
-        {"MDIWadDirChild", CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, DirWindowProc, IDI_DIRECTORY,
-         static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH))},
-        {"MDIEndoomChild", CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, PlaceholderChildProc, IDI_ENDOOM,
-         static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))},
-        {"MDITextureChild", CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, PlaceholderChildProc, IDI_TEXTURE,
-         static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))},
-        {"MDIMapEditChild", CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, PlaceholderChildProc, IDI_MAP,
-         static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))},
-        {"MDIPlaypalChild", CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, PaletteWindowProc, IDI_PLAYPAL,
-         static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))},
-        {"PlaypalPalette", CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, SwatchViewProc, 0,
-         static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))},
-    };
-    for (const auto& c : classes) {
+        {"MDIWadDirChild", child, DirWindowProc, IDI_DIRECTORY, stock(LTGRAY_BRUSH)},
+        {"MDIEndoomChild", child, PlaceholderChildProc, IDI_ENDOOM, stock(WHITE_BRUSH)},
+        {"MDITextureChild", child, PlaceholderChildProc, IDI_TEXTURE, stock(WHITE_BRUSH)},
+        {"MDIMapEditChild", child, PlaceholderChildProc, IDI_MAP, stock(WHITE_BRUSH)},
+        {"MDIPlaypalChild", child, PaletteWindowProc, IDI_PLAYPAL, stock(WHITE_BRUSH)},
+        {"PlaypalPalette", child, SwatchViewProc, 0, stock(BLACK_BRUSH)},
+    }};
+}
+
+}  // namespace
+
+static bool RegisterWindowClasses()
+{
+    for (const WindowClass& c : WindowClasses()) {
         WNDCLASSA windowClass = {};
         windowClass.style = c.style;
         windowClass.lpfnWndProc = c.procedure;
@@ -91,6 +106,12 @@ static bool RegisterWindowClasses()
             return false;
     }
     return true;
+}
+
+void UnregisterWindowClasses()
+{
+    for (const WindowClass& c : WindowClasses())
+        UnregisterClassA(c.name, app.appInstance);
 }
 
 static FrameMenu LoadFrameMenu(const char* name, int windowPopupIndex)
@@ -176,9 +197,4 @@ void DestroyChildMenus()
     for (HMENU menu : {app.dirMenu.menu, app.endoomMenu.menu, app.mapMenu.menu,
                        app.playpalMenu.menu, app.texMenu.menu})
         DestroyMenu(menu);
-}
-
-LRESULT CALLBACK PlaceholderChildProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefMDIChildProcA(window, message, wParam, lParam);
 }

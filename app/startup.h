@@ -25,5 +25,6 @@ int RunMessageLoop();
 // After the loop: the five menus that are not the frame's (DEFMENU goes with the frame).
 void DestroyChildMenus();
 
-// The procedure of the three MDI child classes that have default behaviour only.
-LRESULT CALLBACK PlaceholderChildProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Unregisters the window classes that start-up registers, so that a later start in the same
+// process (the UI tests) can register them again.
+void UnregisterWindowClasses();

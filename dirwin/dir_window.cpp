@@ -3,9 +3,11 @@
 #include <cstring>
 
 #include "app/app_state.h"
+#include "app/mdi_child.h"
 #include "app/menus.h"
 #include "dirwin/edit_commands.h"
 #include "dirwin/entry_info.h"
+#include "dirwin/entry_list.h"
 #include "palette/palette_window.h"
 #include "resource.h"
 
@@ -15,7 +17,6 @@ constexpr DWORD kListStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LB
                              LBS_EXTENDEDSEL | LBS_DISABLENOSCROLL;
 constexpr DWORD kTextStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | SS_SUNKEN | SS_LEFT;
 constexpr int kMargin = 10;
-constexpr int kNameBufferSize = 9;
 
 // There is only one directory window, so its layout and resources live here.
 struct DirLayout {
@@ -42,11 +43,6 @@ DirLayout layout;
 int ScrollBarWidth()
 {
     return GetSystemMetrics(SM_CXVSCROLL);
-}
-
-int EntryCount()
-{
-    return app.currentWad != nullptr ? app.currentWad->numEntries : 0;
 }
 
 // The metrics of the window's own device context (its default font, not the list font).
@@ -92,37 +88,20 @@ void LayOut(int clientWidth, int clientHeight)
                    TRUE);
 }
 
-HFONT CreateListFont()
-{
-    LOGFONTA font = {};
-    font.lfHeight = -11;
-    font.lfWeight = FW_NORMAL;
-    std::strcpy(font.lfFaceName, "Courier New");
-    return CreateFontIndirectA(&font);
-}
-
-HWND CreateControl(HWND window, const char* className, DWORD style, int id, int x, int y,
-                   int width, int height)
-{
-    return CreateWindowExA(0, className, nullptr, style, x, y, width, height, window,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), app.appInstance,
-                           nullptr);
-}
-
 void OnCreate(HWND window)
 {
     layout.entryList = layout.dumpArea = layout.infoLine = nullptr;
     layout.staticBrush = CreateSolidBrush(GetSysColor(COLOR_BTNHIGHLIGHT));
-    layout.font = CreateListFont();
+    layout.font = CreateChildListFont();
     ComputeInitialLayout(window);
     // The WM_SIZE of this move lays out the stored sizes before the controls exist.
     MoveWindow(window, 0, 0, layout.minWidth, layout.minHeight, FALSE);
-    layout.entryList = CreateControl(window, "listbox", kListStyle, IDC_ENTRYLIST, kMargin,
-                                     ControlsTop(), layout.listWidth, layout.listHeight);
-    layout.dumpArea = CreateControl(window, "static", kTextStyle, IDC_DUMPAREA, layout.dumpX,
-                                    ControlsTop(), layout.dumpWidth, layout.dumpHeight);
-    layout.infoLine = CreateControl(window, "static", kTextStyle, IDC_INFOLINE, kMargin, kMargin,
-                                    layout.infoWidth, layout.infoHeight);
+    layout.entryList = CreateChildControl(window, "listbox", kListStyle, IDC_ENTRYLIST, kMargin,
+                                          ControlsTop(), layout.listWidth, layout.listHeight);
+    layout.dumpArea = CreateChildControl(window, "static", kTextStyle, IDC_DUMPAREA, layout.dumpX,
+                                         ControlsTop(), layout.dumpWidth, layout.dumpHeight);
+    layout.infoLine = CreateChildControl(window, "static", kTextStyle, IDC_INFOLINE, kMargin,
+                                         kMargin, layout.infoWidth, layout.infoHeight);
     if (layout.entryList == nullptr || layout.dumpArea == nullptr || layout.infoLine == nullptr)
         FatalError("Unable to create child window controls");
     const WPARAM font = reinterpret_cast<WPARAM>(layout.font);
@@ -201,83 +180,10 @@ LRESULT CALLBACK DirWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         if (reinterpret_cast<HWND>(lParam) == GetDlgItem(window, IDC_ENTRYLIST))
             OnListNotification(window, HIWORD(wParam));
         else
-            RunEditCommand(window, LOWORD(wParam));
+            RunEditCommand(window, LOWORD(wParam), DirDumpLines());
         break;
     }
     return DefMDIChildProcA(window, message, wParam, lParam);
-}
-
-void FillEntryList(HWND window)
-{
-    HWND list = GetDlgItem(window, IDC_ENTRYLIST);
-    // Redraw stays off from the reset to the selection of item 0: without it a long directory
-    // repaints once per item, and the reset and the selection would each paint the list once
-    // more on their own.
-    SendMessageA(list, WM_SETREDRAW, FALSE, 0);
-    SendMessageA(list, LB_RESETCONTENT, 0, 0);
-    if (app.currentWad != nullptr) {
-        char name[kNameBufferSize] = "";
-        for (int32_t i = 0; i < app.currentWad->numEntries; ++i) {
-            std::memcpy(name, app.currentWad->entries[i].name, 8);
-            SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
-        }
-    }
-    SendMessageA(list, LB_SETSEL, TRUE, 0);
-    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
-    // Turning redraw on does not repaint by itself on every Windows version.
-    InvalidateRect(list, nullptr, TRUE);
-}
-
-static bool IsSelected(HWND list, int index)
-{
-    return SendMessageA(list, LB_GETSEL, static_cast<WPARAM>(index), 0) > 0;
-}
-
-int FirstSelected(HWND list)
-{
-    for (int i = 0; i < EntryCount(); ++i)
-        if (IsSelected(list, i))
-            return i;
-    return -1;
-}
-
-bool AnySelected(HWND list)
-{
-    return FirstSelected(list) >= 0;
-}
-
-bool OneSelected(HWND list)
-{
-    int count = 0;
-    for (int i = 0; i < EntryCount(); ++i)
-        if (IsSelected(list, i) && ++count > 1)
-            return false;
-    return count == 1;
-}
-
-int CountSelected(HWND list)
-{
-    int count = 0;
-    for (int i = 0; i < EntryCount(); ++i)
-        if (IsSelected(list, i))
-            ++count;
-    return count;
-}
-
-void CollectSelected(HWND list, int* indices, int capacity)
-{
-    if (indices == nullptr)
-        return;
-    int written = 0;
-    for (int i = 0; i < EntryCount() && written < capacity; ++i)
-        if (IsSelected(list, i))
-            indices[written++] = i;
-    indices[written] = -1;
-}
-
-HWND DirEntryList()
-{
-    return layout.entryList;
 }
 
 int32_t DirDumpLines()

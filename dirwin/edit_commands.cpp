@@ -6,8 +6,8 @@
 #include "app/app_state.h"
 #include "app/file_dialogs.h"
 #include "app/menus.h"
-#include "dirwin/dir_window.h"
 #include "dirwin/entry_info.h"
+#include "dirwin/entry_list.h"
 #include "dirwin/name_dialogs.h"
 #include "drennic.h"
 #include "fosker.h"
@@ -20,9 +20,24 @@ namespace {
 // command starts.
 char nameBuffer[9];
 
+// The directory window that a command acts on.
+struct DirView {
+    HWND window;
+    HWND list;
+    int32_t dumpLines;  // the dump lines its panel has room for
+};
+
 void Tell(const char* text, UINT icon)
 {
     MessageBoxA(app.frameWnd, text, "Tarvok", icon);
+}
+
+// True when the command is refused; the user is told why.
+bool Refused(bool refused, const char* why, UINT icon)
+{
+    if (refused)
+        Tell(why, icon);
+    return refused;
 }
 
 void CopyEntryName(int index)
@@ -31,146 +46,107 @@ void CopyEntryName(int index)
     nameBuffer[8] = '\0';
 }
 
-// The finishing steps: refill the list, describe its first entry, mark the document changed.
-void Refill(HWND window)
-{
-    FillEntryList(window);
-}
-
-void Refresh(HWND window)
-{
-    RefreshEntryInfo(window, DirDumpLines());
-}
-
 void MarkChanged()
 {
     app.docSaved = 0;
     UpdateMenuState();
 }
 
-void FinishEdit(HWND window)
+// The finishing steps of a change: refill the list, describe its first entry, mark the document
+// changed.
+void FinishEdit(const DirView& view)
 {
-    Refill(window);
-    Refresh(window);
+    FillEntryList(view.window);
+    RefreshEntryInfo(view.window, view.dumpLines);
     MarkChanged();
 }
 
-// The selected indices in ascending order, ended by -1; the caller frees the list.
-int32_t* SelectedIndexList(HWND list)
+// The one selected entry for Rename, Import and Export; -1 after telling the user that the
+// command needs exactly one.
+int SoleSelected(const EntrySelection& selection, const char* refusal)
 {
-    int count = CountSelected(list);
-    auto* indices = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * (count + 1u)));
-    if (indices == nullptr)
-        FatalError("Memory allocation failure");
-    CollectSelected(list, indices, count);
-    return indices;
+    return Refused(selection.Count() != 1, refusal, MB_ICONWARNING) ? -1 : selection.First();
 }
 
 // Paste and New Entry go before the first selected entry, or to the top when none is selected.
-int InsertPosition(HWND list)
+int InsertPosition(const EntrySelection& selection)
 {
-    return CountSelected(list) != 0 ? FirstSelected(list) : 0;
+    return selection.Count() != 0 ? selection.First() : 0;
 }
 
-bool SeveralSelected(HWND list)
+void Cut(const DirView& view, const EntrySelection& selection)
 {
-    return !OneSelected(list) && CountSelected(list) != 0;
+    if (Refused(selection.Count() == 0, "Cannot cut, no items selected.", MB_ICONINFORMATION))
+        return;
+    DrennicCutEntries(app.currentWad, selection.indices.data());
+    FinishEdit(view);
 }
 
-void Cut(HWND window, HWND list)
+void Copy(const DirView& view, const EntrySelection& selection)
 {
-    if (!AnySelected(list)) {
-        Tell("Cannot cut, no items selected.", MB_ICONINFORMATION);
+    if (Refused(selection.Count() == 0, "Cannot copy, no items selected", MB_ICONINFORMATION))
         return;
-    }
-    int32_t* indices = SelectedIndexList(list);
-    DrennicCutEntries(app.currentWad, indices);
-    std::free(indices);
-    FinishEdit(window);
+    DrennicCopyEntries(app.currentWad, selection.indices.data());
+    FillEntryList(view.window);
+    RefreshEntryInfo(view.window, view.dumpLines);
 }
 
-void Copy(HWND window, HWND list)
+void Paste(const DirView& view, const EntrySelection& selection)
 {
-    if (!AnySelected(list)) {
-        Tell("Cannot copy, no items selected", MB_ICONINFORMATION);
+    if (Refused(selection.Count() > 1,
+                "Cannot paste. Select one location at\nwhich you want to paste", MB_ICONWARNING))
         return;
-    }
-    int32_t* indices = SelectedIndexList(list);
-    DrennicCopyEntries(app.currentWad, indices);
-    std::free(indices);
-    Refill(window);
-    Refresh(window);
+    if (Refused(DrennicIsEmpty(), "Clipboard is empty", MB_ICONINFORMATION))
+        return;
+    DrennicPasteEntries(app.currentWad, InsertPosition(selection));
+    FinishEdit(view);
 }
 
-void Paste(HWND window, HWND list)
+void NewEntry(const DirView& view, const EntrySelection& selection)
 {
-    if (SeveralSelected(list)) {
-        Tell("Cannot paste. Select one location at\nwhich you want to paste", MB_ICONWARNING);
+    if (Refused(selection.Count() > 1,
+                "Cannot create a new entry. Select one location at\nwhich you want to insert a "
+                "new entry",
+                MB_ICONWARNING))
         return;
-    }
-    if (DrennicIsEmpty()) {
-        Tell("Clipboard is empty", MB_ICONINFORMATION);
-        return;
-    }
-    DrennicPasteEntries(app.currentWad, InsertPosition(list));
-    FinishEdit(window);
-}
-
-void NewEntry(HWND window, HWND list)
-{
-    if (SeveralSelected(list)) {
-        Tell("Cannot create a new entry. Select one location at\nwhich you want to insert a new "
-             "entry",
-             MB_ICONWARNING);
-        return;
-    }
-    int position = InsertPosition(list);
     std::strcpy(nameBuffer, "NEWENTRY");
-    if (DialogBoxParamA(app.appInstance, "NEWNAMEENTRY", window, NewEntryNameProc,
+    if (DialogBoxParamA(app.appInstance, "NEWNAMEENTRY", view.window, NewEntryNameProc,
                         reinterpret_cast<LPARAM>(nameBuffer)) != 1)
         return;
-    PellamInsertEntry(app.currentWad, position, nameBuffer);
-    FinishEdit(window);
+    PellamInsertEntry(app.currentWad, InsertPosition(selection), nameBuffer);
+    FinishEdit(view);
 }
 
-void DeleteEntries(HWND window, HWND list)
+void DeleteEntries(const DirView& view, const EntrySelection& selection)
 {
-    if (!AnySelected(list)) {
-        Tell("Unable to delete. Select at\nleast one entry to delete.", MB_ICONWARNING);
+    if (Refused(selection.Count() == 0, "Unable to delete. Select at\nleast one entry to delete.",
+                MB_ICONWARNING))
         return;
-    }
     SetCursor(app.waitCursor);
-    // From the top down, so every index still to be deleted stays valid; the list is not
-    // touched, so its selection still describes the record as it was.
-    for (int32_t i = app.currentWad->numEntries - 1; i >= 0; --i)
-        if (SendMessageA(list, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0)
-            PellamDeleteEntry(app.currentWad, i);
+    // One pass over the record; the indices are those of the record as it was.
+    PellamDeleteEntries(app.currentWad, selection.indices.data());
     SetCursor(app.arrowCursor);
-    FinishEdit(window);
+    FinishEdit(view);
 }
 
-void RenameEntry(HWND window, HWND list)
+void RenameEntry(const DirView& view, const EntrySelection& selection)
 {
-    if (!OneSelected(list)) {
-        Tell("Unable to rename. Select one entry to rename.", MB_ICONWARNING);
+    const int index = SoleSelected(selection, "Unable to rename. Select one entry to rename.");
+    if (index < 0)
         return;
-    }
-    int index = FirstSelected(list);
     CopyEntryName(index);
-    if (DialogBoxParamA(app.appInstance, "RENAMEENTRY", window, RenameEntryProc,
+    if (DialogBoxParamA(app.appInstance, "RENAMEENTRY", view.window, RenameEntryProc,
                         reinterpret_cast<LPARAM>(nameBuffer)) != 1)
         return;
     std::memcpy(app.currentWad->entries[static_cast<size_t>(index)].name, nameBuffer, 8);
-    FinishEdit(window);
+    FinishEdit(view);
 }
 
-void ImportLump(HWND window, HWND list)
+void ImportLump(const DirView& view, const EntrySelection& selection)
 {
-    if (!OneSelected(list)) {
-        Tell("Unable to import. Select one entry to rename.", MB_ICONWARNING);
+    const int index = SoleSelected(selection, "Unable to import. Select one entry to rename.");
+    if (index < 0)
         return;
-    }
-    int index = FirstSelected(list);
     char path[kPathSize] = "";
     if (!ChooseLumpToImport(path))
         return;
@@ -186,20 +162,18 @@ void ImportLump(HWND window, HWND list)
     CopyEntryName(index);
     PellamReplaceEntry(app.currentWad, index, nameBuffer, data, size);
     std::free(data);
-    FinishEdit(window);
+    FinishEdit(view);
 }
 
-void ExportLump(HWND list)
+void ExportLump(const DirView&, const EntrySelection& selection)
 {
-    if (!OneSelected(list)) {
-        Tell("Unable to export. Select one entry to rename.", MB_ICONWARNING);
+    const int sole = SoleSelected(selection, "Unable to export. Select one entry to rename.");
+    if (sole < 0)
         return;
-    }
-    auto index = static_cast<size_t>(FirstSelected(list));
-    if (app.currentWad->entries[index].size == 0) {
-        Tell("Unable to export. Entry is zero length.", MB_ICONWARNING);
+    const auto index = static_cast<size_t>(sole);
+    if (Refused(app.currentWad->entries[index].size == 0, "Unable to export. Entry is zero length.",
+                MB_ICONWARNING))
         return;
-    }
     char path[kPathSize] = "";
     if (!ChooseLumpToExport(path))
         return;
@@ -207,51 +181,47 @@ void ExportLump(HWND list)
         Tell("Error saving file", MB_ICONWARNING);
 }
 
-void ChangeWadType(HWND window)
+void ChangeWadType(const DirView& view)
 {
     WadRecord* wad = app.currentWad;
     bool isPwad = WadTypeValue(wad->type) == WadTypeValue("PWAD");
     SetWadType(wad, WadTypeValue(isPwad ? "IWAD" : "PWAD"));
-    Refresh(window);
+    RefreshEntryInfo(view.window, view.dumpLines);
     MarkChanged();
 }
 
 }  // namespace
 
-void RunEditCommand(HWND window, int command)
+void RunEditCommand(HWND window, int command, int32_t dumpLines)
 {
     nameBuffer[8] = '\0';
-    HWND list = GetDlgItem(window, IDC_ENTRYLIST);
+    const DirView view = {window, GetDlgItem(window, IDC_ENTRYLIST), dumpLines};
+    // The commands that act on the selection; each takes it from the list once, here.
+    const struct {
+        int command;
+        void (*run)(const DirView& view, const EntrySelection& selection);
+    } onSelection[] = {
+        {IDM_CUT, Cut},
+        {IDM_COPY, Copy},
+        {IDM_PASTE, Paste},
+        {IDM_NEWENTRY, NewEntry},
+        {IDM_DELETEENTRY, DeleteEntries},
+        {IDM_RENAMEENTRY, RenameEntry},
+        {IDM_IMPORT, ImportLump},
+        {IDM_EXPORT, ExportLump},
+    };
+    for (const auto& c : onSelection) {
+        if (c.command == command) {
+            c.run(view, SelectedEntries(view.list));
+            return;
+        }
+    }
     switch (command) {
-    case IDM_CUT:
-        Cut(window, list);
-        break;
-    case IDM_COPY:
-        Copy(window, list);
-        break;
-    case IDM_PASTE:
-        Paste(window, list);
-        break;
-    case IDM_NEWENTRY:
-        NewEntry(window, list);
-        break;
-    case IDM_DELETEENTRY:
-        DeleteEntries(window, list);
-        break;
-    case IDM_RENAMEENTRY:
-        RenameEntry(window, list);
-        break;
-    case IDM_IMPORT:
-        ImportLump(window, list);
-        break;
-    case IDM_EXPORT:
-        ExportLump(list);
-        break;
     case IDM_SELECTALL:
-        SendMessageA(list, LB_SETSEL, TRUE, -1);
+        SendMessageA(view.list, LB_SETSEL, TRUE, -1);
         break;
     case IDM_CHANGETYPE:
-        ChangeWadType(window);
+        ChangeWadType(view);
         break;
     case IDM_CLOSEWINDOW:
         SendMessageA(window, WM_CLOSE, 0, 0);

@@ -3,5 +3,8 @@
 
 #include <windows.h>
 
-// Carries out one of the commands 40101 to 40110 or 40306; any other id does nothing.
-void RunEditCommand(HWND window, int command);
+#include <cstdint>
+
+// Carries out one of the commands IDM_CUT to IDM_CHANGETYPE or IDM_CLOSEWINDOW in the directory
+// window, whose panel has room for dumpLines dump lines; any other id does nothing.
+void RunEditCommand(HWND window, int command, int32_t dumpLines);

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "app/app_state.h"
-#include "dirwin/dir_window.h"
+#include "dirwin/entry_list.h"
 #include "pellam.h"
 #include "resource.h"
 

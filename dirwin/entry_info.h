@@ -8,7 +8,8 @@
 
 #include "wad_record.h"
 
-// Rebuilds the dump area (control 11) and the info line (control 12) for the first selected entry.
+// Rebuilds the dump area (IDC_DUMPAREA) and the info line (IDC_INFOLINE) of the directory window
+// for its first selected entry, with at most dumpLines lines of dump.
 void RefreshEntryInfo(HWND window, int32_t dumpLines);
 
 // The info line of an entry in a WAD of that type: 67 columns for a 4-character type tag.

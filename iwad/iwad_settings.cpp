@@ -26,18 +26,14 @@ void InitIwadSlots()
     }
 }
 
-long ParseSettingsInteger(const char* text)
-{
-    // strtol reads the same prefix and saturates instead of overflowing.
-    return std::strtol(text, nullptr, 10);
-}
-
-// Reads a settings integer into a 9-byte buffer, as the file holds it.
+// Reads a settings integer into a 9-byte buffer, as the file holds it: optional blanks and sign,
+// then digits up to the first other character; no digits gives 0. strtol reads the same prefix
+// and saturates instead of overflowing.
 static long ReadSettingsInteger(const char* key)
 {
     char value[9];
     GetPrivateProfileStringA(kSection, key, "0", value, sizeof value, app.iniPath);
-    return ParseSettingsInteger(value);
+    return std::strtol(value, nullptr, 10);
 }
 
 void LoadIwadSettings()

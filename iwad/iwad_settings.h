@@ -12,7 +12,3 @@ void LoadIwadSettings();
 
 // Writes UseIWAD, IWADIndex and the 32 slot paths, in that order.
 void SaveIwadSettings();
-
-// A settings integer: optional blanks and sign, then digits up to the first other character;
-// no digits gives 0.
-long ParseSettingsInteger(const char* text);

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "app/app_state.h"
-#include "app/frame_window.h"
+#include "app/mdi_child.h"
 #include "app/menus.h"
 #include "pellam.h"
 #include "resource.h"
@@ -15,6 +15,12 @@ const char* const kPaletteNames[kPaletteCount] = {
     "00: Normal", "01: Unkown", "02: Red (least)", "03: Red (berserk)", "04: Red",
     "05: Red",    "06: Red",    "07: Red",         "08: Red (most)",    "09: Unknown",
     "10: Bright", "11: Brighter", "12: Brightest", "13: RadSuit"};
+
+constexpr DWORD kListStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | LBS_NOTIFY;
+// The low word of a window style belongs to the window's class; the swatch view gives these bits
+// no meaning and is created with them as it always has been.
+constexpr DWORD kSwatchViewClassBits = 0x000B;
+constexpr DWORD kViewStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | kSwatchViewClassBits;
 
 // A child window's place in the editor's client area.
 struct Placement {
@@ -27,8 +33,7 @@ struct Placement {
 // One record per editor window, so that a second editor never acts on the first one's controls.
 struct PaletteEditor {
     HFONT font;
-    int charHeight;  // H: tmHeight of the window's own DC
-    int charWidth;   // W: tmAveCharWidth
+    int charWidth;  // W: tmAveCharWidth of the window's own DC
     HWND list;
     HWND view;
     Placement listPlace;  // fixed after creation
@@ -53,15 +58,6 @@ FrameMenu FrameMenuShown()
     return app.defMenu;
 }
 
-HFONT CreateListFont()
-{
-    LOGFONTA font = {};
-    font.lfHeight = -11;
-    font.lfWeight = FW_NORMAL;
-    lstrcpyA(font.lfFaceName, "Courier New");
-    return CreateFontIndirectA(&font);
-}
-
 void ComputeLayout(HWND window, PaletteEditor& editor)
 {
     TEXTMETRICA metrics = {};
@@ -70,7 +66,6 @@ void ComputeLayout(HWND window, PaletteEditor& editor)
     ReleaseDC(window, dc);
     const int h = metrics.tmHeight;
     const int w = metrics.tmAveCharWidth;
-    editor.charHeight = h;
     editor.charWidth = w;
     editor.listPlace = {10, 10, 20 * w, 14 * h};
     editor.viewPlace = {20 * w + 20, 10, 14 * h, 14 * h};
@@ -89,13 +84,6 @@ void LayOut(HWND window, WPARAM sizeType, int clientWidth, int clientHeight)
     if (editor->view != nullptr)
         MoveWindow(editor->view, editor->viewPlace.x, editor->viewPlace.y,
                    editor->viewPlace.width, editor->viewPlace.height, TRUE);
-}
-
-HWND CreateChild(HWND window, const char* className, DWORD style, const Placement& place, int id)
-{
-    return CreateWindowExA(0, className, "", style, place.x, place.y, place.width, place.height,
-                           window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                           app.appInstance, nullptr);
 }
 
 void FillPaletteList(const PaletteEditor& editor)
@@ -146,15 +134,17 @@ void OnCreate(HWND window)
     if (editor == nullptr)
         FatalError("Memory allocation failed", MB_ICONINFORMATION);
     SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(editor));
-    editor->font = CreateListFont();
+    editor->font = CreateChildListFont();
     ComputeLayout(window, *editor);
 
     const FrameMenu menuBefore = FrameMenuShown();
     MoveWindow(window, 0, 0, editor->minTrackSize.x, editor->minTrackSize.y, FALSE);
-    editor->list = CreateChild(window, "listbox", WS_CHILD | WS_VISIBLE | WS_BORDER | LBS_NOTIFY,
-                               editor->listPlace, IDC_PALETTELIST);
-    editor->view = CreateChild(window, "PlaypalPalette", WS_CHILD | WS_VISIBLE | WS_BORDER | 0x000B,
-                               editor->viewPlace, IDC_SWATCHVIEW);
+    const Placement& list = editor->listPlace;
+    const Placement& view = editor->viewPlace;
+    editor->list = CreateChildControl(window, "listbox", kListStyle, IDC_PALETTELIST, list.x,
+                                      list.y, list.width, list.height);
+    editor->view = CreateChildControl(window, "PlaypalPalette", kViewStyle, IDC_SWATCHVIEW, view.x,
+                                      view.y, view.width, view.height);
     FillPaletteList(*editor);
 
     // A refused editor is destroyed by now, its record with it.

@@ -16,7 +16,10 @@ static_assert(sizeof(WadDirEntry) == 16, "a directory entry is 16 bytes, as in t
 struct WadRecord {
     char type[4];         // "IWAD" or "PWAD" in file order
     int32_t numEntries;   // equals lumpData.size() and entries.size()
-    uint32_t headerWord;  // third header word, kept by the libraries only
+    // The third header word, the directory's offset in the file: set by a load (12 for a new
+    // WAD) and read by nobody, since a save works the offset out afresh. It stays because the
+    // record mirrors the file's header of three words.
+    uint32_t headerWord;
     std::vector<uint8_t*> lumpData;   // malloc'd buffers, null for an empty entry
     std::vector<WadDirEntry> entries; // directory order
 };

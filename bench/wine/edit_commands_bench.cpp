@@ -1,8 +1,8 @@
 // The directory edit commands under Wine, in the running program: each command sent to the frame
-// as a menu click, its dialogs answered at once by a CBT hook. Per command: the whole command,
-// the time its dialogs were open, the refill and refresh on the state it leaves (timed on their
-// own, the same calls), and the rest, the command's own work. Median of several runs, the
-// document reloaded (untimed) before each.
+// as a menu click, its dialogs answered at once by the UI tests' driver (tests/ui/driver.h). Per
+// command: the whole command, the time its dialogs were open, the refill and refresh on the
+// state it leaves (timed on their own, the same calls), and the rest, the command's own work.
+// Median of several runs, the document reloaded (untimed) before each.
 //   edit_commands_bench [WAD]   (default: the installed freedoom2.wad, and a synthetic 65,536)
 #include <windows.h>
 
@@ -14,51 +14,34 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "bench/wine/bench_clock.h"
 #include "app/frame_window.h"
 #include "app/startup.h"
+#include "bench/wine/bench_clock.h"
 #include "dirwin/dir_window.h"
 #include "dirwin/entry_info.h"
+#include "dirwin/entry_list.h"
 #include "drennic.h"
 #include "fosker.h"
 #include "pellam.h"
 #include "resource.h"
+#include "tests/ui/driver.h"
 
 namespace {
 
 constexpr int kRuns = 5;
 constexpr int kBlock = 10000;  // entries cut, copied and pasted (all of a smaller WAD)
 
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-        DispatchAppMessage(msg);
-}
+using ui::ChooseFile;
+using ui::Expect;
+using ui::Press;
+using ui::Pump;
 
-// Dialogs: answered one timer turn after they are activated, and timed from their creation to
-// their destruction.
-struct Dialogs {
+// The time dialogs are open, from their creation to their destruction; the driver answers them.
+struct DialogClock {
     HHOOK hook = nullptr;
-    std::string file;  // what a file dialog is given
-    std::vector<HWND> seen;     // this run's dialogs, each answered once
-    std::vector<HWND> pending;  // to be answered at the next timer turn
     double openedAt = 0;
     double openTime = 0;
-} dialogs;
-
-void CALLBACK AnswerDialogs(HWND, UINT, UINT_PTR timer, DWORD)
-{
-    KillTimer(nullptr, timer);
-    for (HWND dialog : dialogs.pending) {
-        if (!IsWindow(dialog))
-            continue;
-        if (GetDlgItem(dialog, 0x47C) != nullptr)  // a common file dialog's file name box
-            SetDlgItemTextA(dialog, 0x47C, dialogs.file.c_str());
-        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    }
-    dialogs.pending.clear();
-}
+} dialogClock;
 
 bool IsTopLevelDialog(HWND window)
 {
@@ -67,22 +50,17 @@ bool IsTopLevelDialog(HWND window)
     return std::strcmp(name, "#32770") == 0 && (GetWindowLongA(window, GWL_STYLE) & WS_CHILD) == 0;
 }
 
-LRESULT CALLBACK DialogHook(int code, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK TimeDialogs(int code, WPARAM wParam, LPARAM lParam)
 {
     HWND window = reinterpret_cast<HWND>(wParam);
     if (code == HCBT_CREATEWND) {
         const CREATESTRUCTA* create = reinterpret_cast<CBT_CREATEWNDA*>(lParam)->lpcs;
         if ((create->style & WS_CHILD) == 0 && IsTopLevelDialog(window))
-            dialogs.openedAt = Milliseconds();
-    } else if (code == HCBT_ACTIVATE && IsTopLevelDialog(window) &&
-               std::find(dialogs.seen.begin(), dialogs.seen.end(), window) == dialogs.seen.end()) {
-        dialogs.seen.push_back(window);
-        dialogs.pending.push_back(window);
-        SetTimer(nullptr, 0, USER_TIMER_MINIMUM, AnswerDialogs);
+            dialogClock.openedAt = Milliseconds();
     } else if (code == HCBT_DESTROYWND && IsTopLevelDialog(window)) {
-        dialogs.openTime += Milliseconds() - dialogs.openedAt;
+        dialogClock.openTime += Milliseconds() - dialogClock.openedAt;
     }
-    return CallNextHookEx(dialogs.hook, code, wParam, lParam);
+    return CallNextHookEx(dialogClock.hook, code, wParam, lParam);
 }
 
 // The document of one column: reloaded into currentWad before every run.
@@ -168,6 +146,8 @@ struct Case {
     std::function<void()> prepare;  // selection, clipboard, files; untimed
     bool refills;                   // refill and refresh, or refresh only
     bool finishes;                  // does either
+    const char* dialog = nullptr;   // the caption of the dialog the command opens
+    ui::Answer answer = nullptr;    // and what it gets
 };
 
 struct Figures {
@@ -180,13 +160,14 @@ Figures RunOnce(const Document& document, const Case& c)
     FillEntryList(app.dirWnd);
     RefreshEntryInfo(app.dirWnd, DirDumpLines());
     c.prepare();
+    if (c.dialog != nullptr)
+        Expect(c.dialog, c.answer);
     Pump();
-    dialogs.openTime = 0;
-    dialogs.seen.clear();
+    dialogClock.openTime = 0;
     double start = Milliseconds();
     SendMessageA(app.frameWnd, WM_COMMAND, MAKEWPARAM(c.command, 0), 0);
     double total = Milliseconds() - start;
-    double dialog = dialogs.openTime;
+    double dialog = dialogClock.openTime;
     Pump();
     double finishing = 0;
     if (c.finishes) {
@@ -200,13 +181,15 @@ Figures RunOnce(const Document& document, const Case& c)
     return {total, dialog, finishing};
 }
 
-void Measure(const Document& document, const std::vector<Case>& cases)
+// Prints the table of one document and returns each command's medians.
+std::vector<Figures> Measure(const Document& document, const std::vector<Case>& cases)
 {
     document.load();
     std::printf("\n%s, %d entries (ms, median of %d)\n", document.label,
                 app.currentWad->numEntries, kRuns);
     std::printf("%-40s %9s %9s %11s %9s\n", "command", "total", "dialogs", "refill etc",
                 "own work");
+    std::vector<Figures> medians;
     for (const Case& c : cases) {
         std::vector<double> totals, dialogTimes, finishings, own;
         for (int run = 0; run < kRuns; ++run) {
@@ -216,26 +199,30 @@ void Measure(const Document& document, const std::vector<Case>& cases)
             finishings.push_back(f.finishing);
             own.push_back(f.total - f.dialog - f.finishing);
         }
+        medians.push_back({Median(totals), Median(dialogTimes), Median(finishings)});
         std::printf("%-40s %9.1f %9.1f %11.1f %9.1f\n", c.label, Median(totals),
                     Median(dialogTimes), Median(finishings), Median(own));
         std::fflush(stdout);
     }
+    return medians;
 }
 
-// The library's part of Delete of every second entry: the same PellamDeleteEntry calls from the
-// top down, without the list box.
+// The library's part of Delete of every second entry: the one PellamDeleteEntries call, without
+// the list box.
 void MeasureBareDelete(const Document& document)
 {
     std::vector<double> times;
     for (int run = 0; run < kRuns; ++run) {
         document.load();
+        std::vector<int32_t> indices;
+        for (int32_t i = 1; i < app.currentWad->numEntries; i += 2)
+            indices.push_back(i);
+        indices.push_back(-1);
         double start = Milliseconds();
-        for (int32_t i = app.currentWad->numEntries - 1; i >= 0; --i)
-            if (i % 2 == 1)
-                PellamDeleteEntry(app.currentWad, i);
+        PellamDeleteEntries(app.currentWad, indices.data());
         times.push_back(Milliseconds() - start);
     }
-    std::printf("%-40s %9.1f\n", "  of which PellamDeleteEntry calls", Median(times));
+    std::printf("%-40s %9.1f\n", "  of which PellamDeleteEntries", Median(times));
     std::fflush(stdout);
 }
 
@@ -244,19 +231,19 @@ void MeasureBareDelete(const Document& document)
 int main(int argc, char** argv)
 {
     const char* wadPath = argc > 1 ? argv[1] : "Z:\\usr\\share\\games\\doom\\freedoom2.wad";
-    if (StartTarvok(GetModuleHandleA(nullptr), "", SW_SHOWNORMAL) != kStillRunning)
+    int problems = 0;
+    ui::BeginSession([&problems](const std::string& problem) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        ++problems;
+    });
+    if (ui::StartProgram() != kStillRunning)
         return 1;
-    dialogs.hook = SetWindowsHookExA(WH_CBT, DialogHook, nullptr, GetCurrentThreadId());
+    dialogClock.hook = SetWindowsHookExA(WH_CBT, TimeDialogs, nullptr, GetCurrentThreadId());
     char folder[MAX_PATH] = "";
     GetTempPathA(MAX_PATH, folder);
     const std::string lump = std::string(folder) + "tarvok-bench-in.lmp";
     const std::string exported = std::string(folder) + "tarvok-bench-out.lmp";
-    {
-        std::vector<uint8_t> bytes(4096, 0x5A);
-        FILE* file = std::fopen(lump.c_str(), "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
-        std::fclose(file);
-    }
+    ui::WriteFile(lump, std::vector<uint8_t>(4096, 0x5A));
     LoadSynthetic(16);
     OpenDocumentWindow("bench.wad");
     Pump();
@@ -269,6 +256,8 @@ int main(int argc, char** argv)
         indices.push_back(-1);
         DrennicCopyEntries(app.currentWad, indices.data());
     };
+    auto selectMiddle = [] { SelectOnly([](int i) { return i == Middle(); }); };
+    const char kEverySecond[] = "Delete of every second";
     const std::vector<Case> cases = {
         {"Select All", IDM_SELECTALL, [] { SelectOnly([](int i) { return i == 0; }); }, false,
          false},
@@ -277,33 +266,26 @@ int main(int argc, char** argv)
         {"Paste of 10,000 (or all), one selected", IDM_PASTE,
          [&] {
              fillClipboard();
-             SelectOnly([](int i) { return i == Middle(); });
+             selectMiddle();
          },
          true, true},
-        {"Delete of one", IDM_DELETEENTRY, [] { SelectOnly([](int i) { return i == Middle(); }); },
+        {"Delete of one", IDM_DELETEENTRY, selectMiddle, true, true},
+        {kEverySecond, IDM_DELETEENTRY, [] { SelectOnly([](int i) { return i % 2 == 1; }); },
          true, true},
-        {"Delete of every second", IDM_DELETEENTRY,
-         [] { SelectOnly([](int i) { return i % 2 == 1; }); }, true, true},
-        {"New Entry (dialog: OK)", IDM_NEWENTRY,
-         [] { SelectOnly([](int i) { return i == Middle(); }); }, true, true},
-        {"Rename Entry (dialog: OK)", IDM_RENAMEENTRY,
-         [] { SelectOnly([](int i) { return i == Middle(); }); }, true, true},
-        {"Import Raw Lump (4 KB file)", IDM_IMPORT,
-         [&] {
-             dialogs.file = lump;
-             SelectOnly([](int i) { return i == Middle(); });
-         },
-         true, true},
+        {"New Entry (dialog: OK)", IDM_NEWENTRY, selectMiddle, true, true, "New Entry Name",
+         Press(IDOK)},
+        {"Rename Entry (dialog: OK)", IDM_RENAMEENTRY, selectMiddle, true, true, "Rename Entry",
+         Press(IDOK)},
+        {"Import Raw Lump (4 KB file)", IDM_IMPORT, selectMiddle, true, true, "Import Lump",
+         ChooseFile(lump)},
         {"Export Raw Lump", IDM_EXPORT,
          [&] {
-             dialogs.file = exported;
              DeleteFileA(exported.c_str());
              int entry = NonEmptyFromMiddle();
              SelectOnly([entry](int i) { return i == entry; });
          },
-         false, false},
-        {"Change IWAD/PWAD", IDM_CHANGETYPE,
-         [] { SelectOnly([](int i) { return i == Middle(); }); }, false, true},
+         false, false, "Export Lump", ChooseFile(exported)},
+        {"Change IWAD/PWAD", IDM_CHANGETYPE, selectMiddle, false, true},
     };
 
     std::vector<Document> documents;
@@ -313,12 +295,18 @@ int main(int argc, char** argv)
         std::printf("%s: could not load it, skipped\n", wadPath);
     documents.push_back({"synthetic, 256-byte entries", [] { return LoadSynthetic(65536); }});
     for (const Document& document : documents) {
-        Measure(document, cases);
+        const std::vector<Figures> medians = Measure(document, cases);
         MeasureBareDelete(document);
+        for (size_t i = 0; i < cases.size(); ++i)
+            if (std::strcmp(cases[i].label, kEverySecond) == 0 && medians[i].finishing > 0)
+                std::printf("%s: %.2fx its own refill (target 1.5x)\n", kEverySecond,
+                            medians[i].total / medians[i].finishing);
     }
 
     DeleteFileA(lump.c_str());
     DeleteFileA(exported.c_str());
-    UnhookWindowsHookEx(dialogs.hook);
-    return 0;
+    UnhookWindowsHookEx(dialogClock.hook);
+    ui::EndSession();
+    DeleteFileA((ui::ExeFolder() + "TARVOK.INI").c_str());
+    return problems == 0 ? 0 : 1;
 }

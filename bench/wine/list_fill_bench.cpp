@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/mdi_child.h"
 #include "bench/wine/bench_clock.h"
-#include "dirwin/dir_window.h"
+#include "dirwin/entry_list.h"
 #include "fosker.h"
 #include "pellam.h"
 #include "resource.h"
+#include "tests/ui/driver.h"
 
 namespace {
 
@@ -23,16 +25,9 @@ constexpr int kRuns = 15;
 constexpr DWORD kListStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY |
                              LBS_EXTENDEDSEL | LBS_DISABLENOSCROLL;
 
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
+using ui::Pump;
 
-// A shown window holding the list box as control 10, as the directory window does.
+// A shown window holding the list box as IDC_ENTRYLIST, as the directory window does.
 HWND CreateHost()
 {
     WNDCLASSA windowClass = {};
@@ -45,11 +40,7 @@ HWND CreateHost()
     HWND list = CreateWindowExA(0, "listbox", nullptr, kListStyle, 10, 10, 200, 500, host,
                                 reinterpret_cast<HMENU>(IDC_ENTRYLIST), windowClass.hInstance,
                                 nullptr);
-    LOGFONTA font = {};
-    font.lfHeight = -11;
-    font.lfWeight = FW_NORMAL;
-    std::strcpy(font.lfFaceName, "Courier New");
-    SendMessageA(list, WM_SETFONT, reinterpret_cast<WPARAM>(CreateFontIndirectA(&font)), TRUE);
+    SendMessageA(list, WM_SETFONT, reinterpret_cast<WPARAM>(CreateChildListFont()), TRUE);
     ShowWindow(host, SW_SHOWNORMAL);
     UpdateWindow(host);
     Pump();

@@ -71,7 +71,7 @@ void CutEntries(WadRecord* wad, const int32_t* indices)
     ReplaceClipboard(fresh);
 }
 
-void CopyEntries(const WadRecord* wad, const int32_t* indices)
+void CopyEntries(WadRecord* wad, const int32_t* indices)
 {
     std::vector<int32_t> listed = ListedIndices(wad, indices);
     std::vector<ClipEntry> fresh;
@@ -114,6 +114,19 @@ void PasteEntries(WadRecord* wad, int32_t position)
     wad->numEntries += static_cast<int32_t>(count);
 }
 
+// Cut or Copy of the listed entries. Running out of memory comes before anything is moved, so the
+// record and the clipboard are then as they were.
+void TakeListed(WadRecord* wad, const int32_t* indices,
+                void (*operation)(WadRecord* wad, const int32_t* indices))
+{
+    if (wad == nullptr || indices == nullptr)
+        return;
+    try {
+        operation(wad, indices);
+    } catch (const std::bad_alloc&) {
+    }
+}
+
 }  // namespace
 
 void DrennicInitClipboard()
@@ -129,23 +142,12 @@ void DrennicDeinitClipboard()
 
 void DrennicCutEntries(WadRecord* wad, const int32_t* indices)
 {
-    if (wad == nullptr || indices == nullptr)
-        return;
-    try {
-        CutEntries(wad, indices);
-    } catch (const std::bad_alloc&) {
-        // Nothing was moved yet: the record and the clipboard are as they were.
-    }
+    TakeListed(wad, indices, CutEntries);
 }
 
 void DrennicCopyEntries(WadRecord* wad, const int32_t* indices)
 {
-    if (wad == nullptr || indices == nullptr)
-        return;
-    try {
-        CopyEntries(wad, indices);
-    } catch (const std::bad_alloc&) {
-    }
+    TakeListed(wad, indices, CopyEntries);
 }
 
 bool DrennicIsEmpty()

@@ -8,12 +8,7 @@
 #include "pellam.h"
 #include "wad_fixture.h"
 
-using wadtest::Bytes;
-using wadtest::DataOf;
-using wadtest::ExpectValid;
-using wadtest::Fill;
-using wadtest::Names;
-using wadtest::Wad;
+using namespace wadtest;
 
 using NameList = std::vector<std::string>;
 

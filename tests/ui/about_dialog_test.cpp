@@ -28,12 +28,12 @@ TEST_F(AboutDialogTest, ShowsTheVersionAndCreditsAndClosesWithOkOrEscape)
         SCOPED_TRACE(button == IDOK ? "OK" : "Escape");
         std::string text;
         HANDLE logo = nullptr;
-        Expect(Inspect(
+        Expect("About Tarvok", Inspect(
             [&](HWND dialog) {
                 char buffer[1024] = "";
                 GetDlgItemTextA(dialog, IDC_ABOUTTEXT, buffer, sizeof buffer);
                 text = buffer;
-                HWND picture = GetDlgItem(dialog, 0xFFFF);
+                HWND picture = GetDlgItem(dialog, 0xFFFF);  // the logo: its template id is -1
                 logo = reinterpret_cast<HANDLE>(SendMessageA(picture, STM_GETIMAGE, IMAGE_BITMAP, 0));
             },
             button));
@@ -51,5 +51,5 @@ TEST_F(AboutDialogTest, ShowsTheVersionAndCreditsAndClosesWithOkOrEscape)
         EXPECT_FALSE(lines[2].empty());
         EXPECT_EQ(text.find('\r'), std::string::npos) << "lines are separated by \\n alone";
     }
-    EXPECT_TRUE(Running());
+    EXPECT_TRUE(ProgramRunning());
 }

@@ -16,6 +16,12 @@ namespace {
 
 using Slots = std::vector<std::pair<int, const char*>>;  // filled slots; all others "(empty)"
 
+const char kBadSelection[] = "Bad Selection.\n\nUse \"(none)\" if you do not want to use an IWAD.";
+const char kCannotAdd[] =
+    "Cannot add an IWAD to this entry. Select the IWAD you want to replace from the list,\n"
+    "then try to add one.";
+const char kCannotRemove[] = "Not a WAD file, cannot remove.";
+
 std::vector<std::string> ListItems(HWND dialog)
 {
     HWND list = GetDlgItem(dialog, IDC_IWADLIST);
@@ -97,6 +103,62 @@ std::string ReadText(const std::string& path)
     return text.str();
 }
 
+// The flag and the index of the chosen IWAD.
+struct Choice {
+    uint8_t useIwad;
+    int32_t iwadIndex;
+};
+
+Choice NoIwad(int32_t index)
+{
+    return {0, index};
+}
+
+Choice Iwad(int32_t index)
+{
+    return {1, index};
+}
+
+// What one command does while the dialog is open.
+struct Effect {
+    bool handled;     // the procedure's answer to the command
+    bool staysOpen;
+    const char* box;  // the box's text, or nullptr for none
+    UINT icon;
+    int emptied;      // slot emptied by the command, or -1
+    Choice after;
+};
+
+Effect Closes(Choice after)
+{
+    return {true, false, nullptr, 0, -1, after};
+}
+
+Effect StaysOpen(Choice after)
+{
+    return {true, true, nullptr, 0, -1, after};
+}
+
+Effect Warns(const char* box, Choice after)
+{
+    return {true, true, box, MB_ICONWARNING, -1, after};
+}
+
+Effect Informs(const char* box, Choice after)
+{
+    return {true, true, box, MB_ICONINFORMATION, -1, after};
+}
+
+Effect Empties(int slot, Choice after)
+{
+    return {true, true, nullptr, 0, slot, after};
+}
+
+Effect NotHandled(Choice after)
+{
+    return {false, true, nullptr, 0, -1, after};
+}
+
 class ChooseIwadTest : public UiTest {};
 
 }  // namespace
@@ -104,7 +166,7 @@ class ChooseIwadTest : public UiTest {};
 TEST_F(ChooseIwadTest, TemplateHasItsCaptionSizeFontAndFiveControls)
 {
     Start();
-    Expect(Inspect(
+    Expect("Choose IWAD", Inspect(
         [](HWND dialog) {
             ExpectDialogTemplate(
                 dialog, "Choose IWAD", 0x80C800C0, {247, 105},
@@ -122,7 +184,8 @@ TEST_F(ChooseIwadTest, TemplateHasItsCaptionSizeFontAndFiveControls)
 TEST_F(ChooseIwadTest, F2OpensTheDialogThroughTheMessageLoopWithTheFrameAsOwner)
 {
     Start();
-    Expect(Inspect([](HWND) { EXPECT_FALSE(IsWindowEnabled(app.frameWnd)); }, IDCANCEL));
+    Expect("Choose IWAD",
+           Inspect([](HWND) { EXPECT_FALSE(IsWindowEnabled(app.frameWnd)); }, IDCANCEL));
     PressKey(VK_F2);
     ASSERT_EQ(Shown().size(), 1u);
     EXPECT_EQ(Shown()[0].caption, "Choose IWAD");
@@ -135,119 +198,104 @@ TEST_F(ChooseIwadTest, F2OpensTheDialogThroughTheMessageLoopWithTheFrameAsOwner)
 // when it is still open; Cancel changes neither flag nor index).
 TEST_F(ChooseIwadTest, ButtonsActOnSlotsFlagAndIndexAsTheSelectionAllows)
 {
-    constexpr int kKeep = -2;  // leave the selection the dialog opened with
-    const char* const kBadSelection =
-        "Bad Selection.\n\nUse \"(none)\" if you do not want to use an IWAD.";
-    const char* const kCannotAdd =
-        "Cannot add an IWAD to this entry. Select the IWAD you want to replace from the list,\n"
-        "then try to add one.";
-    const char* const kCannotRemove = "Not a WAD file, cannot remove.";
+    constexpr int kKeep = -2;   // leave the selection the dialog opened with
+    constexpr int kNoItem = -1;  // no item selected
     // Paths out of sort order: the list must keep slot order although it sorts.
     const Slots kThree = {{0, "Z:\\wads\\doom2.wad"}, {2, "C:\\wads\\tnt.wad"},
                           {31, "D:\\last.wad"}};
 
     const struct {
         const char* label;
-        uint8_t useIwad;
-        int32_t iwadIndex;
+        Choice before;
         Slots slots;
-        int select;       // item to select before the command, kKeep, or -1 for none
-        WPARAM command;   // WM_COMMAND's wParam
-        int openSelected; // item selected when the dialog opened
-        bool handled;     // the procedure's answer to the command
-        bool staysOpen;
-        const char* box;  // the box's text, or nullptr for none
-        UINT icon;
-        int emptied;      // slot emptied by the command, or -1
-        uint8_t useIwadAfter;
-        int32_t iwadIndexAfter;
+        int opensOn;     // the item selected when the dialog opens
+        int select;      // the item selected before the command, kKeep or kNoItem
+        WPARAM command;  // WM_COMMAND's wParam
+        Effect effect;
     } cases[] = {
-        {"flag clear opens on (none); OK keeps the index", 0, 2, kThree, kKeep, IDOK, 0, true,
-         false, nullptr, 0, -1, 0, 2},
-        {"flag set, index 0 opens on item 1; OK keeps it", 1, 0, kThree, kKeep, IDOK, 1, true,
-         false, nullptr, 0, -1, 1, 0},
-        {"OK on (none) clears the flag and keeps the index", 1, 2, kThree, 0, IDOK, 3, true,
-         false, nullptr, 0, -1, 0, 2},
-        {"OK on a filled slot chooses it", 0, 0, kThree, 3, IDOK, 0, true, false, nullptr, 0, -1,
-         1, 2},
-        {"OK on the last slot chooses index 31", 0, 0, kThree, 32, IDOK, 0, true, false, nullptr,
-         0, -1, 1, 31},
-        {"OK on (empty) warns and stays open", 1, 0, kThree, 2, IDOK, 1, true, true,
-         kBadSelection, MB_ICONWARNING, -1, 1, 0},
-        {"a path that begins with (empty) counts as empty", 0, 0, {{4, "(empty)C:\\x.wad"}}, 5,
-         IDOK, 0, true, true, kBadSelection, MB_ICONWARNING, -1, 0, 0},
-        {"OK with no selection does nothing", 1, 2, kThree, -1, IDOK, 3, true, true, nullptr, 0,
-         -1, 1, 2},
-        {"Cancel keeps flag and index", 1, 2, kThree, 1, IDCANCEL, 3, true, false, nullptr, 0,
-         -1, 1, 2},
-        {"Add on (none) warns", 0, 0, kThree, 0, IDC_ADDIWAD, 0, true, true, kCannotAdd,
-         MB_ICONWARNING, -1, 0, 0},
-        {"Add with no selection warns", 0, 0, kThree, -1, IDC_ADDIWAD, 0, true, true, kCannotAdd,
-         MB_ICONWARNING, -1, 0, 0},
-        {"Remove on (none) informs", 0, 0, kThree, 0, IDC_REMOVEIWAD, 0, true, true,
-         kCannotRemove, MB_ICONINFORMATION, -1, 0, 0},
-        {"Remove with no selection informs", 0, 0, kThree, -1, IDC_REMOVEIWAD, 0, true, true,
-         kCannotRemove, MB_ICONINFORMATION, -1, 0, 0},
-        {"Remove empties a slot; flag and index stay", 1, 0, kThree, 3, IDC_REMOVEIWAD, 1, true,
-         true, nullptr, 0, 2, 1, 0},
-        {"Remove of the chosen slot keeps flag and index", 1, 31, kThree, kKeep, IDC_REMOVEIWAD,
-         32, true, true, nullptr, 0, 31, 1, 31},
-        {"Remove of an empty slot leaves it empty", 0, 0, kThree, 2, IDC_REMOVEIWAD, 0, true,
-         true, nullptr, 0, 1, 0, 0},
-        {"only the low word counts: OK with another notification", 0, 0, kThree, 1,
-         MAKEWPARAM(IDOK, BN_DOUBLECLICKED), 0, true, false, nullptr, 0, -1, 1, 0},
-        {"the list's own notification is not handled", 0, 0, kThree, 1,
-         MAKEWPARAM(IDC_IWADLIST, LBN_DBLCLK), 0, false, true, nullptr, 0, -1, 0, 0},
-        {"another id is not handled", 0, 0, kThree, 1, MAKEWPARAM(IDM_NEW, 0), 0, false, true,
-         nullptr, 0, -1, 0, 0},
+        {"flag clear opens on (none); OK keeps the index", NoIwad(2), kThree, 0, kKeep, IDOK,
+         Closes(NoIwad(2))},
+        {"flag set, index 0 opens on item 1; OK keeps it", Iwad(0), kThree, 1, kKeep, IDOK,
+         Closes(Iwad(0))},
+        {"OK on (none) clears the flag and keeps the index", Iwad(2), kThree, 3, 0, IDOK,
+         Closes(NoIwad(2))},
+        {"OK on a filled slot chooses it", NoIwad(0), kThree, 0, 3, IDOK, Closes(Iwad(2))},
+        {"OK on the last slot chooses index 31", NoIwad(0), kThree, 0, 32, IDOK, Closes(Iwad(31))},
+        {"OK on (empty) warns and stays open", Iwad(0), kThree, 1, 2, IDOK,
+         Warns(kBadSelection, Iwad(0))},
+        {"a path that begins with (empty) counts as empty", NoIwad(0), {{4, "(empty)C:\\x.wad"}},
+         0, 5, IDOK, Warns(kBadSelection, NoIwad(0))},
+        {"OK with no selection does nothing", Iwad(2), kThree, 3, kNoItem, IDOK,
+         StaysOpen(Iwad(2))},
+        {"Cancel keeps flag and index", Iwad(2), kThree, 3, 1, IDCANCEL, Closes(Iwad(2))},
+        {"Add on (none) warns", NoIwad(0), kThree, 0, 0, IDC_ADDIWAD,
+         Warns(kCannotAdd, NoIwad(0))},
+        {"Add with no selection warns", NoIwad(0), kThree, 0, kNoItem, IDC_ADDIWAD,
+         Warns(kCannotAdd, NoIwad(0))},
+        {"Remove on (none) informs", NoIwad(0), kThree, 0, 0, IDC_REMOVEIWAD,
+         Informs(kCannotRemove, NoIwad(0))},
+        {"Remove with no selection informs", NoIwad(0), kThree, 0, kNoItem, IDC_REMOVEIWAD,
+         Informs(kCannotRemove, NoIwad(0))},
+        {"Remove empties a slot; flag and index stay", Iwad(0), kThree, 1, 3, IDC_REMOVEIWAD,
+         Empties(2, Iwad(0))},
+        {"Remove of the chosen slot keeps flag and index", Iwad(31), kThree, 32, kKeep,
+         IDC_REMOVEIWAD, Empties(31, Iwad(31))},
+        {"Remove of an empty slot leaves it empty", NoIwad(0), kThree, 0, 2, IDC_REMOVEIWAD,
+         Empties(1, NoIwad(0))},
+        {"only the low word counts: OK with another notification", NoIwad(0), kThree, 0, 1,
+         MAKEWPARAM(IDOK, BN_DOUBLECLICKED), Closes(Iwad(0))},
+        {"the list's own notification is not handled", NoIwad(0), kThree, 0, 1,
+         MAKEWPARAM(IDC_IWADLIST, LBN_DBLCLK), NotHandled(NoIwad(0))},
+        {"another id is not handled", NoIwad(0), kThree, 0, 1, MAKEWPARAM(IDM_NEW, 0),
+         NotHandled(NoIwad(0))},
     };
 
     Start();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
+        const Effect& effect = c.effect;
         SetSlots(c.slots);
-        app.useIwad = c.useIwad;
-        app.iwadIndex = c.iwadIndex;
+        app.useIwad = c.before.useIwad;
+        app.iwadIndex = c.before.iwadIndex;
         std::vector<std::string> expectedSlots = SlotPaths();
-        if (c.emptied >= 0)
-            expectedSlots[static_cast<size_t>(c.emptied)] = "(empty)";
+        if (effect.emptied >= 0)
+            expectedSlots[static_cast<size_t>(effect.emptied)] = "(empty)";
         bool staysOpen = false;
-        Expect(Inspect(
-            [&](HWND dialog) {
+        auto steps = [&](HWND dialog) {
+            EXPECT_EQ(ListItems(dialog), ListOfSlots());
+            EXPECT_EQ(SelectedItem(dialog), c.opensOn);
+            if (c.select != kKeep)
+                Select(dialog, c.select);
+            int selected = SelectedItem(dialog);
+            if (effect.box)
+                Expect(effect.box, Press(IDOK));
+            HWND control = GetDlgItem(dialog, LOWORD(c.command));
+            EXPECT_EQ(ChooseIwadProc(dialog, WM_COMMAND, c.command,
+                                     reinterpret_cast<LPARAM>(control)) != FALSE,
+                      effect.handled);
+            staysOpen = StillOpen();
+            if (staysOpen) {
                 EXPECT_EQ(ListItems(dialog), ListOfSlots());
-                EXPECT_EQ(SelectedItem(dialog), c.openSelected);
-                if (c.select != kKeep)
-                    Select(dialog, c.select);
-                int selected = SelectedItem(dialog);
-                if (c.box)
-                    Expect(Press(IDOK));
-                HWND control = GetDlgItem(dialog, LOWORD(c.command));
-                EXPECT_EQ(ChooseIwadProc(dialog, WM_COMMAND, c.command,
-                                         reinterpret_cast<LPARAM>(control)) != FALSE,
-                          c.handled);
-                staysOpen = StillOpen();
-                if (staysOpen) {
-                    EXPECT_EQ(ListItems(dialog), ListOfSlots());
-                    EXPECT_EQ(SelectedItem(dialog), selected);
-                }
-            },
-            IDCANCEL));
+                EXPECT_EQ(SelectedItem(dialog), selected);
+            }
+        };
+        Expect("Choose IWAD", Inspect(steps, IDCANCEL));
         INT_PTR result = DialogBoxParamA(app.appInstance, "CHOOSEIWAD", app.frameWnd,
                                          ChooseIwadProc, 0);
         Pump();
         EXPECT_EQ(result, 0);
-        EXPECT_EQ(staysOpen, c.staysOpen);
+        EXPECT_EQ(staysOpen, effect.staysOpen);
         EXPECT_EQ(SlotPaths(), expectedSlots);
-        EXPECT_EQ(app.useIwad, c.useIwadAfter);
-        EXPECT_EQ(app.iwadIndex, c.iwadIndexAfter);
+        EXPECT_EQ(app.useIwad, effect.after.useIwad);
+        EXPECT_EQ(app.iwadIndex, effect.after.iwadIndex);
 
         std::vector<ShownWindow> shown = TakeShown();
-        ASSERT_EQ(shown.size(), c.box ? 2u : 1u);
+        ASSERT_EQ(shown.size(), effect.box ? 2u : 1u);
         EXPECT_EQ(shown[0].caption, "Choose IWAD");
-        if (c.box) {
-            EXPECT_EQ(shown[1].text, c.box);
+        if (effect.box) {
+            EXPECT_EQ(shown[1].text, effect.box);
             EXPECT_EQ(shown[1].caption, "Tarvok");
-            EXPECT_EQ(shown[1].icon, c.icon);
+            EXPECT_EQ(shown[1].icon, effect.icon);
             EXPECT_EQ(shown[1].owner, shown[0].window);
         }
     }
@@ -259,11 +307,11 @@ TEST_F(ChooseIwadTest, AddedIwadStaysAfterCancelAndIsWrittenAtExit)
     WriteFile(iwad, {'I', 'W', 'A', 'D', 0, 0, 0, 0, 12, 0, 0, 0});
     Start();
     HWND chooseDialog = nullptr;
-    Expect(Inspect(
+    Expect("Choose IWAD", Inspect(
         [&](HWND dialog) {
             chooseDialog = dialog;
             Select(dialog, 3);
-            Expect(Inspect(
+            Expect("OpenIWAD", Inspect(
                 [&](HWND fileDialog) {
                     // Owned by the Choose IWAD dialog, which it disables; a second Add while
                     // it is open starts no second file dialog.
@@ -289,7 +337,7 @@ TEST_F(ChooseIwadTest, AddedIwadStaysAfterCancelAndIsWrittenAtExit)
     EXPECT_EQ(app.iwadIndex, 0);
     EXPECT_EQ(app.currentPath[0], '\0');
 
-    EXPECT_EQ(Exit(), 0);
+    EXPECT_EQ(ExitProgram(), 0);
     EXPECT_EQ(IniValue("IWAD2"), iwad);
     EXPECT_EQ(IniValue("IWAD1"), "(empty)");
     EXPECT_EQ(IniValue("UseIWAD"), "0");
@@ -300,7 +348,7 @@ TEST_F(ChooseIwadTest, RemovedChosenSlotIsABadSelectionAtTheNextOpening)
     std::ofstream(IniPath(), std::ios::binary)
         << "[IWAD]\r\nUseIWAD=1\r\nIWADIndex=4\r\nIWAD4=C:\\doom.wad\r\n";
     Start();
-    Expect(Inspect(
+    Expect("Choose IWAD", Inspect(
         [](HWND dialog) {
             EXPECT_EQ(SelectedItem(dialog), 5);
             Click(dialog, IDC_REMOVEIWAD);
@@ -313,18 +361,18 @@ TEST_F(ChooseIwadTest, RemovedChosenSlotIsABadSelectionAtTheNextOpening)
     EXPECT_EQ(app.useIwad, 1);
     EXPECT_EQ(app.iwadIndex, 4);
 
-    Expect(Inspect(
+    Expect("Choose IWAD", Inspect(
         [](HWND dialog) {
             EXPECT_EQ(SelectedItem(dialog), 5);
             EXPECT_EQ(ListItems(dialog)[5], "(empty)");
-            Expect(Press(IDOK));
+            Expect(kBadSelection, Press(IDOK));
             Click(dialog, IDOK);
             EXPECT_TRUE(StillOpen());
         },
         IDCANCEL));
     Command(IDM_CHOOSEIWAD);
     ASSERT_EQ(Shown().size(), 3u);
-    EXPECT_EQ(Shown()[2].text, "Bad Selection.\n\nUse \"(none)\" if you do not want to use an IWAD.");
+    EXPECT_EQ(Shown()[2].text, kBadSelection);
     EXPECT_EQ(Shown()[2].icon, static_cast<UINT>(MB_ICONWARNING));
     EXPECT_EQ(Shown()[2].owner, Shown()[1].window);
     EXPECT_EQ(app.useIwad, 1);
@@ -339,13 +387,13 @@ TEST_F(ChooseIwadTest, SlotsAndChoiceSurviveARestart)
         WriteFile(path, {'I', 'W', 'A', 'D', 0, 0, 0, 0, 12, 0, 0, 0});
 
     Start();
-    Expect(Inspect(
+    Expect("Choose IWAD", Inspect(
         [&](HWND dialog) {
             Select(dialog, 1);
-            Expect(ChooseFile(first));
+            Expect("OpenIWAD", ChooseFile(first));
             Click(dialog, IDC_ADDIWAD);
             Select(dialog, 7);
-            Expect(ChooseFile(second));
+            Expect("OpenIWAD", ChooseFile(second));
             Click(dialog, IDC_ADDIWAD);
             Select(dialog, 7);
             Click(dialog, IDOK);
@@ -357,16 +405,15 @@ TEST_F(ChooseIwadTest, SlotsAndChoiceSurviveARestart)
     std::vector<std::string> slots = SlotPaths();  // before Exit releases them
     EXPECT_EQ(slots[0], first);
     EXPECT_EQ(slots[6], second);
-    EXPECT_EQ(Exit(), 0);
+    EXPECT_EQ(ExitProgram(), 0);
 
     // A fresh program over the same settings file (the harness removes it between runs).
     std::string settings = ReadText(IniPath());
-    TearDown();
-    SetUp();
+    Restart();
     std::ofstream(IniPath(), std::ios::binary) << settings;
     Start();
     EXPECT_EQ(SlotPaths(), slots);
-    Expect(Inspect(
+    Expect("Choose IWAD", Inspect(
         [&](HWND dialog) {
             std::vector<std::string> items = {"(none)"};
             items.insert(items.end(), slots.begin(), slots.end());

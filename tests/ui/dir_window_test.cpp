@@ -5,6 +5,7 @@
 #include "app/frame_window.h"
 #include "dirwin/dir_window.h"
 #include "dirwin/entry_info.h"
+#include "dirwin/entry_list.h"
 #include "pellam.h"
 #include "resource.h"
 #include "tests/ui/document_fixture.h"
@@ -120,6 +121,16 @@ TEST_F(DirWindowTest, OpensAtTheClientsCornerWithItsControlsLaidOutFromItsOwnDcM
     Metrics m = MetricsOf(window);
     EXPECT_TRUE(HasRect(window, 0, 0, m.minWidth, m.minHeight));
     ExpectLaidOut(m);
+    // The same in numbers, for the window font of the test prefix (System: 16-pixel lines,
+    // 7-pixel characters) and its 17-pixel scroll bars.
+    ASSERT_EQ(m.lineHeight, 16);
+    ASSERT_EQ(m.charWidth, 7);
+    ASSERT_EQ(m.v, 17);
+    SIZE client = ClientSize(window);
+    EXPECT_TRUE(HasRect(window, 0, 0, 680, 330));
+    EXPECT_TRUE(HasRect(Info(), 10, 10, client.cx - 20, 24));
+    EXPECT_TRUE(HasRect(Dump(), 107, 44, client.cx - 124, client.cy - 64));
+    EXPECT_EQ(RectIn(List(), window).right, 97);
 
     const struct {
         HWND control;
@@ -204,6 +215,12 @@ TEST_F(DirWindowTest, DumpLinesAreTheWholeLinesThatFitTheDumpArea)
         {"under one line", m.lineHeight / 2, 0},
         {"exactly three lines", m.lineHeight * 3, 3},
     };
+    // The first three lines of the dump of bytes 0, 1, 2 and so on.
+    const std::string lines[] = {
+        "00000000  00 01 02 03 04 05 06 07  08 09 0A 0B 0C 0D 0E 0F  ................",
+        "00000010  10 11 12 13 14 15 16 17  18 19 1A 1B 1C 1D 1E 1F  ................",
+        "00000020  20 21 22 23 24 25 26 27  28 29 2A 2B 2C 2D 2E 2F   !\"#$%.'()*+,-./",
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         SendMessageA(window, WM_SIZE, SIZE_RESTORED,
@@ -211,10 +228,11 @@ TEST_F(DirWindowTest, DumpLinesAreTheWholeLinesThatFitTheDumpArea)
         EXPECT_EQ(DirDumpLines(), c.lines);
         EXPECT_TRUE(HasRect(Dump(), m.listWidth + 20, m.infoHeight + 20,
                             client.cx - m.listWidth - m.v - 20, c.dumpHeight));
-        // The next refresh asks the library for that many lines.
+        // The next refresh shows that many lines.
         RefreshEntryInfo(window, DirDumpLines());
         std::string expected;
-        PellamGetHexEntry(expected, 0, app.currentWad, c.lines);
+        for (int line = 0; line < c.lines; ++line)
+            expected += (line > 0 ? "\r\n" : "") + lines[line];
         EXPECT_EQ(WindowText(Dump()), expected);
     }
 }
@@ -368,8 +386,7 @@ std::vector<std::string> DirectoryNames(const std::string& path)
 TEST_F(DirWindowTest, Freedoom2ListsItsDirectoryAndTheKeyboardMovesThePanel)
 {
     std::string path = FreedoomPath("freedoom2.wad");
-    if (path.empty())
-        GTEST_SKIP() << "freedoom2.wad is not installed";
+    ASSERT_FALSE(path.empty());
     Start(path.c_str());
     ASSERT_TRUE(IsWindow(app.dirWnd));
     std::vector<std::string> names = DirectoryNames(path);
@@ -399,7 +416,9 @@ TEST_F(DirWindowTest, Freedoom2ListsItsDirectoryAndTheKeyboardMovesThePanel)
     expectPanelFor(3648);
     PressKey(VK_HOME);
     expectPanelFor(0);
-    EXPECT_EQ(WindowText(Info()).substr(0, 8), "MAP01   ");
+    EXPECT_EQ(WindowText(Info()),
+              "MAP01              0 bytes dec         0 bytes hex   Wad type: IWAD");
+    EXPECT_EQ(WindowText(Dump()), "(Entry is zero length)");
 }
 
 }  // namespace

@@ -1,4 +1,8 @@
 // The frame's document commands, their save questions, the file dialogs and real WAD files.
+#include <windows.h>
+
+#include <dlgs.h>
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -126,11 +130,10 @@ std::string ObservedLine()
     return line.str();
 }
 
-// A shown window in a line: a message box by its text, a common file dialog (no text) as
-// "file dialog".
+// A shown window in a line: a message box by its text, a dialog (no text) by its caption.
 std::string Describe(const ShownWindow& shown)
 {
-    return shown.text.empty() ? "file dialog" : shown.text;
+    return shown.text.empty() ? shown.caption : shown.text;
 }
 
 std::vector<std::string> DescribeAll(const std::vector<ShownWindow>& shown)
@@ -167,25 +170,19 @@ struct Files {
 
 class DocumentTest : public UiTest {
 protected:
-    // The next case of a table: a fresh program and a fresh test folder.
-    void Restart()
-    {
-        TearDown();
-        SetUp();
-    }
-
     // New, then Save As under the given name: a named document that is written to disk.
     void NewNamedDocument(const std::string& path)
     {
         Command(IDM_NEW);
-        Expect(ChooseFile(path));
+        Expect("Save As", ChooseFile(path));
         Command(IDM_SAVEAS);
         ASSERT_EQ(std::string(app.currentPath), path);
         ASSERT_EQ(app.hasFileName, 1);
     }
 };
 
-const std::string kCouldNotOpen = "Could not open file";
+const char kCouldNotOpen[] = "Could not open file";
+const char kCouldNotSave[] = "Could not save file";
 
 }  // namespace
 
@@ -215,37 +212,37 @@ TEST_F(DocumentTest, CommandsMoveTheDocumentThroughItsStates)
              NewNamedDocument(f.folder + "saved.wad");
              Command(IDM_NEW);
          },
-         [](const Files&) { return Opened(false, false, ""); }, {"file dialog"}},
+         [](const Files&) { return Opened(false, false, ""); }, {"Save As"}},
         {"Open, load succeeds",
          [this](const Files& f) {
              Start();
-             Expect(ChooseFile(f.wad));
+             Expect("Open", ChooseFile(f.wad));
              Command(IDM_OPEN);
          },
-         [](const Files& f) { return Opened(true, false, f.wad); }, {"file dialog"}},
+         [](const Files& f) { return Opened(true, false, f.wad); }, {"Open"}},
         {"Open after Save As keeps hasFileName",
          [this](const Files& f) {
              Start();
              NewNamedDocument(f.folder + "saved.wad");
-             Expect(ChooseFile(f.wad));
+             Expect("Open", ChooseFile(f.wad));
              Command(IDM_OPEN);
          },
-         [](const Files& f) { return Opened(true, true, f.wad); }, {"file dialog", "file dialog"}},
+         [](const Files& f) { return Opened(true, true, f.wad); }, {"Save As", "Open"}},
         {"Open, load fails",
          [this](const Files& f) {
              Start(f.wad.c_str());
-             Expect(ChooseFile(f.bad));
-             Expect(Press(IDOK));
+             Expect("Open", ChooseFile(f.bad));
+             Expect(kCouldNotOpen, Press(IDOK));
              Command(IDM_OPEN);
          },
-         [](const Files&) { return NoDocument(false, ""); }, {"file dialog", kCouldNotOpen}},
+         [](const Files&) { return NoDocument(false, ""); }, {"Open", kCouldNotOpen}},
         {"Open, dialog cancelled",
          [this](const Files& f) {
              Start(f.wad.c_str());
-             Expect(Press(IDCANCEL));
+             Expect("Open", Press(IDCANCEL));
              Command(IDM_OPEN);
          },
-         [](const Files& f) { return Opened(true, false, f.wad); }, {"file dialog"}},
+         [](const Files& f) { return Opened(true, false, f.wad); }, {"Open"}},
         {"command-line load",
          [this](const Files& f) { Start(f.wad.c_str()); },
          [](const Files& f) { return Opened(true, false, f.wad); }, {}},
@@ -260,14 +257,15 @@ TEST_F(DocumentTest, CommandsMoveTheDocumentThroughItsStates)
          [](const Files& f) { return Opened(true, false, f.folder + "my wads.wad"); }, {}},
         {"command-line load fails, warned before the frame is shown",
          [this](const Files& f) {
-             Expect(Inspect([](HWND) { EXPECT_FALSE(IsWindowVisible(app.frameWnd)); }, IDOK));
+             Expect(kCouldNotOpen,
+                    Inspect([](HWND) { EXPECT_FALSE(IsWindowVisible(app.frameWnd)); }, IDOK));
              Start(f.bad.c_str());
          },
          [](const Files&) { return NoDocument(false, ""); }, {kCouldNotOpen}},
         {"command-line path longer than a path buffer",
          [this](const Files& f) {
              std::string path = f.folder + std::string(kPathSize, 'a') + ".wad";
-             Expect(Press(IDOK));
+             Expect(kCouldNotOpen, Press(IDOK));
              Start(path.c_str());
          },
          [](const Files&) { return NoDocument(false, ""); }, {kCouldNotOpen}},
@@ -281,20 +279,19 @@ TEST_F(DocumentTest, CommandsMoveTheDocumentThroughItsStates)
          [this](const Files& f) {
              Start();
              Command(IDM_NEW);
-             Expect(ChooseFile(f.folder + "saved"));
+             Expect("Save As", ChooseFile(f.folder + "saved"));
              Command(IDM_SAVEAS);
              EXPECT_EQ(HeaderCount(ReadFile(f.folder + "saved.wad")), 0);
          },
-         [](const Files& f) { return Opened(true, true, f.folder + "saved.wad"); },
-         {"file dialog"}},
+         [](const Files& f) { return Opened(true, true, f.folder + "saved.wad"); }, {"Save As"}},
         {"Save As, dialog cancelled",
          [this](const Files& f) {
              Start(f.wad.c_str());
              EditDocument();
-             Expect(Press(IDCANCEL));
+             Expect("Save As", Press(IDCANCEL));
              Command(IDM_SAVEAS);
          },
-         [](const Files& f) { return Opened(false, false, f.wad); }, {"file dialog"}},
+         [](const Files& f) { return Opened(false, false, f.wad); }, {"Save As"}},
         {"Save with hasFileName writes without asking",
          [this](const Files& f) {
              Start();
@@ -303,27 +300,25 @@ TEST_F(DocumentTest, CommandsMoveTheDocumentThroughItsStates)
              Command(IDM_SAVE);
              EXPECT_EQ(HeaderCount(ReadFile(f.folder + "saved.wad")), 1);
          },
-         [](const Files& f) { return Opened(true, true, f.folder + "saved.wad"); },
-         {"file dialog"}},
+         [](const Files& f) { return Opened(true, true, f.folder + "saved.wad"); }, {"Save As"}},
         {"Save after Open asks for a name",
          [this](const Files& f) {
              Start(f.wad.c_str());
              EditDocument();
-             Expect(ChooseFile(f.folder + "named.wad"));
+             Expect("Save As", ChooseFile(f.folder + "named.wad"));
              Command(IDM_SAVE);
              EXPECT_EQ(HeaderCount(ReadFile(f.folder + "named.wad")), 3);
              EXPECT_EQ(ReadFile(f.wad), SmallWad());
          },
-         [](const Files& f) { return Opened(true, true, f.folder + "named.wad"); },
-         {"file dialog"}},
+         [](const Files& f) { return Opened(true, true, f.folder + "named.wad"); }, {"Save As"}},
         {"Save of an untitled document, name dialog cancelled",
          [this](const Files&) {
              Start();
              Command(IDM_NEW);
-             Expect(Press(IDCANCEL));
+             Expect("Save As", Press(IDCANCEL));
              Command(IDM_SAVE);
          },
-         [](const Files&) { return Opened(false, false, ""); }, {"file dialog"}},
+         [](const Files&) { return Opened(false, false, ""); }, {"Save As"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -347,11 +342,21 @@ TEST_F(DocumentTest, CommandsMoveTheDocumentThroughItsStates)
 // the write failed) stops the command as Cancel does.
 enum class Reply { Cancel, No, Yes, YesNameCancelled, YesWriteFails };
 
+// Where the command stands after the answer: stopped, the document as the question found it, or
+// gone on to its end.
+enum class End {
+    Unchanged,
+    NewUntitled,  // a new, empty, untitled document, not yet saved
+    OtherOpened,  // other.wad open, unchanged; hasFileName stays as it was
+    Closed,       // no document; currentPath and hasFileName stay as they were
+    Ended,        // the program has ended with exit code 0
+};
+
 struct QuestionCase {
-    Reply reply;
     const char* name;
-    bool proceeds;
-    bool writes;
+    int command;  // 0: log-off (WM_QUERYENDSESSION)
+    const char* question;
+    End cancel, no, yes, yesNameCancelled, yesWriteFails;
 };
 
 void PrintTo(const QuestionCase& c, std::ostream* out)
@@ -363,20 +368,23 @@ class SaveQuestionTest : public DocumentTest, public ::testing::WithParamInterfa
 
 TEST_P(SaveQuestionTest, AnswerDecidesWhetherTheCommandGoesOn)
 {
-    const QuestionCase& reply = GetParam();
+    const QuestionCase& command = GetParam();
     const struct {
-        const char* name;
-        const char* question;
-        int command;  // 0: WM_QUERYENDSESSION
-    } commands[] = {
-        {"New", "Save current wad before creating a new one?", IDM_NEW},
-        {"Open", "Save current wad before opening a new one?", IDM_OPEN},
-        {"Close", "Save current wad before closing it?", IDM_CLOSE},
-        {"Exit", "Save current wad before closing it?", IDM_EXIT},
-        {"log-off", "Save current wad before closing it?", 0},
+        const char* label;
+        Reply reply;
+        int button;  // pressed in the question
+        End end;
+        bool written;  // the document's file holds the change
+    } replies[] = {
+        {"Cancel", Reply::Cancel, IDCANCEL, command.cancel, false},
+        {"No", Reply::No, IDNO, command.no, false},
+        {"Yes", Reply::Yes, IDYES, command.yes, true},
+        {"Yes, then the name dialog cancelled", Reply::YesNameCancelled, IDYES,
+         command.yesNameCancelled, false},
+        {"Yes, then the write fails", Reply::YesWriteFails, IDYES, command.yesWriteFails, false},
     };
-    for (const auto& command : commands) {
-        SCOPED_TRACE(command.name);
+    for (const auto& reply : replies) {
+        SCOPED_TRACE(reply.label);
         Files files;
         const std::string document = files.folder + "named.wad";
         Start();
@@ -394,34 +402,20 @@ TEST_P(SaveQuestionTest, AnswerDecidesWhetherTheCommandGoesOn)
         const std::vector<uint8_t> fileBefore = ReadFile(document);
         TakeShown();
 
-        switch (reply.reply) {
-        case Reply::Cancel:
-            Expect(Press(IDCANCEL));
-            break;
-        case Reply::No:
-            Expect(Press(IDNO));
-            break;
-        case Reply::Yes:
-            Expect(Press(IDYES));
-            break;
-        case Reply::YesNameCancelled:
-            Expect(Press(IDYES));
-            Expect(Press(IDCANCEL));
-            break;
-        case Reply::YesWriteFails:
-            Expect(Press(IDYES));
-            Expect(Press(IDOK));
-            break;
-        }
-        if (reply.proceeds && command.command == IDM_OPEN)
-            Expect(ChooseFile(files.other));
+        Expect(command.question, Press(reply.button));
+        if (reply.reply == Reply::YesNameCancelled)
+            Expect("Save As", Press(IDCANCEL));
+        if (reply.reply == Reply::YesWriteFails)
+            Expect(kCouldNotSave, Press(IDOK));
+        if (reply.end == End::OtherOpened)
+            Expect("Open", ChooseFile(files.other));
 
         LRESULT answer = 0;
         int exitCode = -1;
         if (command.command == 0)
             answer = SendMessageA(app.frameWnd, WM_QUERYENDSESSION, 0, 0);
         else if (command.command == IDM_EXIT)
-            exitCode = Exit();
+            exitCode = ExitProgram();
         else
             Command(command.command);
         Pump();
@@ -437,51 +431,60 @@ TEST_P(SaveQuestionTest, AnswerDecidesWhetherTheCommandGoesOn)
         EXPECT_EQ(question.owner, frame);
         if (reply.reply == Reply::YesWriteFails) {
             ASSERT_EQ(shown.size(), 2u);
-            EXPECT_EQ(shown[1].text, "Could not save file");
+            EXPECT_EQ(shown[1].text, kCouldNotSave);
             EXPECT_EQ(shown[1].caption, "Tarvok");
             EXPECT_EQ(shown[1].icon, static_cast<UINT>(MB_ICONWARNING));
             EXPECT_EQ(shown[1].buttons, std::vector<int>{IDOK});
             EXPECT_EQ(shown[1].owner, frame);
         }
-
-        if (reply.writes)
+        if (reply.written)
             EXPECT_EQ(HeaderCount(ReadFile(document)), 1);
         else
             EXPECT_EQ(ReadFile(document), fileBefore);
 
-        if (!reply.proceeds) {
-            EXPECT_TRUE(Running());
-            EXPECT_EQ(exitCode, -1);
-            if (command.command == 0) {
-                EXPECT_EQ(answer, 0);
-            }
+        EXPECT_EQ(ProgramRunning(), reply.end != End::Ended);
+        if (command.command == IDM_EXIT) {
+            EXPECT_EQ(exitCode, reply.end == End::Ended ? 0 : -1);
+        }
+        if (command.command == 0) {
+            EXPECT_EQ(answer != 0, reply.end != End::Unchanged) << "log-off allowed";
+        }
+        switch (reply.end) {
+        case End::Unchanged:
             EXPECT_EQ(ObservedLine(), Opened(false, namedBefore, pathBefore).Line());
-        } else if (command.command == IDM_EXIT) {
-            EXPECT_EQ(exitCode, 0);
-            EXPECT_FALSE(Running());
-        } else {
-            EXPECT_TRUE(Running());
-            if (command.command == IDM_NEW)
-                EXPECT_EQ(ObservedLine(), Opened(false, false, "").Line());
-            else if (command.command == IDM_OPEN)
-                EXPECT_EQ(ObservedLine(), Opened(true, namedBefore, files.other).Line());
-            else  // Close, and log-off through Close
-                EXPECT_EQ(ObservedLine(), NoDocument(namedBefore, pathBefore).Line());
-            if (command.command == 0) {
-                EXPECT_NE(answer, 0);
-            }
+            break;
+        case End::NewUntitled:
+            EXPECT_EQ(ObservedLine(), Opened(false, false, "").Line());
+            break;
+        case End::OtherOpened:
+            EXPECT_EQ(ObservedLine(), Opened(true, namedBefore, files.other).Line());
+            break;
+        case End::Closed:
+            EXPECT_EQ(ObservedLine(), NoDocument(namedBefore, pathBefore).Line());
+            break;
+        case End::Ended:
+            break;
         }
         Restart();
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Replies, SaveQuestionTest,
-    ::testing::Values(QuestionCase{Reply::Cancel, "Cancel", false, false},
-                      QuestionCase{Reply::No, "No", true, false},
-                      QuestionCase{Reply::Yes, "Yes", true, true},
-                      QuestionCase{Reply::YesNameCancelled, "YesThenNameCancelled", false, false},
-                      QuestionCase{Reply::YesWriteFails, "YesThenWriteFails", false, false}),
+    Commands, SaveQuestionTest,
+    // After: Cancel, No, Yes, Yes then no name chosen, Yes then the write fails.
+    ::testing::Values(
+        QuestionCase{"New", IDM_NEW, "Save current wad before creating a new one?",
+                     End::Unchanged, End::NewUntitled, End::NewUntitled, End::Unchanged,
+                     End::Unchanged},
+        QuestionCase{"Open", IDM_OPEN, "Save current wad before opening a new one?",
+                     End::Unchanged, End::OtherOpened, End::OtherOpened, End::Unchanged,
+                     End::Unchanged},
+        QuestionCase{"Close", IDM_CLOSE, "Save current wad before closing it?", End::Unchanged,
+                     End::Closed, End::Closed, End::Unchanged, End::Unchanged},
+        QuestionCase{"Exit", IDM_EXIT, "Save current wad before closing it?", End::Unchanged,
+                     End::Ended, End::Ended, End::Unchanged, End::Unchanged},
+        QuestionCase{"LogOff", 0, "Save current wad before closing it?", End::Unchanged,
+                     End::Closed, End::Closed, End::Unchanged, End::Unchanged}),
     [](const ::testing::TestParamInfo<QuestionCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DocumentTest, LogOffRefusedByCancelLeavesTheProgramWorking)
@@ -489,16 +492,16 @@ TEST_F(DocumentTest, LogOffRefusedByCancelLeavesTheProgramWorking)
     Files files;
     Start(files.wad.c_str());
     EditDocument();
-    Expect(Press(IDCANCEL));
+    Expect("Save current wad before closing it?", Press(IDCANCEL));
     EXPECT_EQ(SendMessageA(app.frameWnd, WM_QUERYENDSESSION, 0, 0), 0);
     // Windows called the log-off off: nothing was released, and the document saves as before.
     SendMessageA(app.frameWnd, WM_ENDSESSION, FALSE, 0);
     Pump();
-    Expect(ChooseFile(files.folder + "after.wad"));
+    Expect("Save As", ChooseFile(files.folder + "after.wad"));
     Command(IDM_SAVE);
     EXPECT_EQ(HeaderCount(ReadFile(files.folder + "after.wad")), 3);
     EXPECT_EQ(ObservedLine(), Opened(true, true, files.folder + "after.wad").Line());
-    EXPECT_EQ(Exit(), 0);
+    EXPECT_EQ(ExitProgram(), 0);
 }
 
 TEST_F(DocumentTest, SaveDialogAsksBeforeReplacingAFile)
@@ -513,8 +516,8 @@ TEST_F(DocumentTest, SaveDialogAsksBeforeReplacingAFile)
         Files files;
         Start();
         Command(IDM_NEW);
-        Expect(ChooseFile(files.wad));
-        Expect(c.replaced ? Press(c.reply) : PressThenCancelFileDialog(c.reply));
+        Expect("Save As", ChooseFile(files.wad));
+        Expect(kReplaceQuestion, c.replaced ? Press(c.reply) : PressThenCancelFileDialog(c.reply));
         Command(IDM_SAVEAS);
         std::vector<ShownWindow> shown = Shown();
         ASSERT_EQ(shown.size(), 2u);
@@ -535,8 +538,8 @@ TEST_F(DocumentTest, OpenDialogRefusesAMissingFile)
 {
     Files files;
     Start(files.wad.c_str());
-    Expect(ChooseFile(files.folder + "missing.wad"));
-    Expect(PressThenCancelFileDialog(IDOK));
+    Expect("Open", ChooseFile(files.folder + "missing.wad"));
+    Expect(kNoSuchFile, PressThenCancelFileDialog(IDOK));
     Command(IDM_OPEN);
     std::vector<ShownWindow> shown = Shown();
     ASSERT_EQ(shown.size(), 2u);
@@ -566,13 +569,13 @@ TEST_F(DocumentTest, FileDialogsShowTheirTitleAndFirstFilterAndCancelChangesNoth
     for (const auto& d : dialogs) {
         SCOPED_TRACE(d.name);
         std::string filter;
-        Expect(Inspect(
-            [&filter](HWND dialog) {
-                char text[64] = "";
-                GetDlgItemTextA(dialog, 0x470, text, sizeof text);  // the file type combo box
-                filter = text;
-            },
-            IDCANCEL));
+        Expect(d.title, Inspect(
+                            [&filter](HWND dialog) {
+                                char text[64] = "";
+                                GetDlgItemTextA(dialog, cmb1, text, sizeof text);  // file type
+                                filter = text;
+                            },
+                            IDCANCEL));
         char path[kPathSize] = "";
         EXPECT_FALSE(d.choose(path));
         std::vector<ShownWindow> shown = TakeShown();
@@ -591,7 +594,7 @@ TEST_F(DocumentTest, ChoosingAnIwadLeavesTheDocumentPathAndRefusesASecondDialog)
     HWND owner = CreateWindowExA(0, "STATIC", "owner", WS_POPUP, 0, 0, 10, 10, app.frameWnd,
                                  nullptr, nullptr, nullptr);
     bool secondDialog = true;
-    Expect([&](HWND dialog) {
+    Expect("OpenIWAD", [&](HWND dialog) {
         char second[kPathSize] = "";
         secondDialog = ChooseIwadFile(second);
         ChooseFile(files.other)(dialog);
@@ -644,14 +647,14 @@ TEST_F(DocumentTest, WindowMenuListActivatesTheChosenChild)
 TEST_F(DocumentTest, FreedoomOpensFromTheCommandLineAndFromTheOpenDialog)
 {
     const std::string freedoom = FreedoomPath("freedoom2.wad");
-    ASSERT_FALSE(freedoom.empty()) << "freedoom2.wad is not installed";
+    ASSERT_FALSE(freedoom.empty());
     const int entries = HeaderCount(ReadFile(freedoom));
     ASSERT_GT(entries, 1000);
     for (bool fromDialog : {false, true}) {
         SCOPED_TRACE(fromDialog ? "Open dialog" : "command line");
         if (fromDialog) {
             Start();
-            Expect(ChooseFile(freedoom));
+            Expect("Open", ChooseFile(freedoom));
             Command(IDM_OPEN);
         } else {
             Start(freedoom.c_str());
@@ -695,13 +698,13 @@ std::string WadDifference(const std::vector<uint8_t>& a, const std::vector<uint8
 TEST_F(DocumentTest, SaveAsWritesAnUnchangedFreedoomAsItWas)
 {
     const std::string freedoom = FreedoomPath("freedoom2.wad");
-    ASSERT_FALSE(freedoom.empty()) << "freedoom2.wad is not installed";
+    ASSERT_FALSE(freedoom.empty());
     const std::string plain = TestFolder() + "plain.wad";
     const std::string first = TestFolder() + "first.wad";
     const std::string second = TestFolder() + "second.wad";
     ASSERT_TRUE(CopyFileA(freedoom.c_str(), plain.c_str(), TRUE));
     Start(plain.c_str());
-    Expect(ChooseFile(first));
+    Expect("Save As", ChooseFile(first));
     Command(IDM_SAVEAS);
     EXPECT_EQ(ObservedLine(), Opened(true, true, first).Line());
     // freedoom2.wad has stray bytes between some lumps that belong to no entry, and a saved WAD
@@ -709,9 +712,9 @@ TEST_F(DocumentTest, SaveAsWritesAnUnchangedFreedoomAsItWas)
     EXPECT_EQ(WadDifference(ReadFile(first), ReadFile(plain)), "");
 
     // A WAD that the program wrote comes back byte for byte.
-    Expect(ChooseFile(first));
+    Expect("Open", ChooseFile(first));
     Command(IDM_OPEN);
-    Expect(ChooseFile(second));
+    Expect("Save As", ChooseFile(second));
     Command(IDM_SAVEAS);
     EXPECT_EQ(ObservedLine(), Opened(true, true, second).Line());
     std::vector<uint8_t> original = ReadFile(first);
@@ -723,20 +726,20 @@ TEST_F(DocumentTest, SaveAsWritesAnUnchangedFreedoomAsItWas)
 TEST_F(DocumentTest, FailedSaveIntoAReadOnlyFileKeepsTheDocumentChangedAndTheFileIntact)
 {
     const std::string freedoom = FreedoomPath("freedoom2.wad");
-    ASSERT_FALSE(freedoom.empty()) << "freedoom2.wad is not installed";
+    ASSERT_FALSE(freedoom.empty());
     const std::string target = TestFolder() + "readonly.wad";
     ASSERT_TRUE(CopyFileA(freedoom.c_str(), target.c_str(), TRUE));
     ASSERT_TRUE(SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY));
     Start(target.c_str());
     EditDocument();
-    Expect(ChooseFile(target));
-    Expect(Press(IDYES));  // the dialog's own: replace the existing file
-    Expect(Press(IDOK));   // "Could not save file"
+    Expect("Save As", ChooseFile(target));
+    Expect(kReplaceQuestion, Press(IDYES));
+    Expect(kCouldNotSave, Press(IDOK));
     Command(IDM_SAVEAS);
 
     std::vector<ShownWindow> shown = Shown();
     ASSERT_EQ(shown.size(), 3u);
-    EXPECT_EQ(shown[2].text, "Could not save file");
+    EXPECT_EQ(shown[2].text, kCouldNotSave);
     EXPECT_EQ(shown[2].caption, "Tarvok");
     EXPECT_EQ(shown[2].icon, static_cast<UINT>(MB_ICONWARNING));
     EXPECT_EQ(shown[2].owner, app.frameWnd);

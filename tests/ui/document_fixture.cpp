@@ -7,7 +7,7 @@
 #include "app/frame_window.h"
 #include "app/menus.h"
 #include "pellam.h"
-#include "tests/ui/harness.h"
+#include "tests/ui/driver.h"
 
 namespace ui {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <optional>
 
-#include "dirwin/dir_window.h"
+#include "dirwin/entry_list.h"
 #include "fosker.h"
 #include "pellam.h"
 #include "resource.h"
@@ -135,6 +135,15 @@ const char kDelete[] = "Unable to delete. Select at\nleast one entry to delete."
 const char kRename[] = "Unable to rename. Select one entry to rename.";
 const char kImport[] = "Unable to import. Select one entry to rename.";
 const char kExport[] = "Unable to export. Select one entry to rename.";
+const char kZeroLength[] = "Unable to export. Entry is zero length.";
+const char kCouldNotOpen[] = "Could not open file";
+const char kErrorSaving[] = "Error saving file";
+
+// The dialogs' captions.
+const char kNewEntryDialog[] = "New Entry Name";
+const char kRenameDialog[] = "Rename Entry";
+const char kImportDialog[] = "Import Lump";
+const char kExportDialog[] = "Export Lump";
 
 // What one command does in one selection state: a box answered with OK, a dialog that is
 // cancelled, or nothing shown; and whether the document is marked changed.
@@ -177,15 +186,15 @@ TEST_F(EditCommandsTest, EachCommandChecksItsPreconditionBeforeItChangesAnything
         {"Cut", IDM_CUT, Box(kCut, info), Done(true), Done(true), Box(kCut, info)},
         {"Copy", IDM_COPY, Box(kCopy, info), Done(false), Done(false), Box(kCopy, info)},
         {"Paste", IDM_PASTE, Done(true), Done(true), Box(kPasteWhere, warn), Done(true)},
-        {"New Entry", IDM_NEWENTRY, Dialog("New Entry Name"), Dialog("New Entry Name"),
-         Box(kNewWhere, warn), Dialog("New Entry Name")},
+        {"New Entry", IDM_NEWENTRY, Dialog(kNewEntryDialog), Dialog(kNewEntryDialog),
+         Box(kNewWhere, warn), Dialog(kNewEntryDialog)},
         {"Delete Entry", IDM_DELETEENTRY, Box(kDelete, warn), Done(true), Done(true),
          Box(kDelete, warn)},
-        {"Rename Entry", IDM_RENAMEENTRY, Box(kRename, warn), Dialog("Rename Entry"),
+        {"Rename Entry", IDM_RENAMEENTRY, Box(kRename, warn), Dialog(kRenameDialog),
          Box(kRename, warn), Box(kRename, warn)},
-        {"Import", IDM_IMPORT, Box(kImport, warn), Dialog("Import Lump"), Box(kImport, warn),
+        {"Import", IDM_IMPORT, Box(kImport, warn), Dialog(kImportDialog), Box(kImport, warn),
          Box(kImport, warn)},
-        {"Export", IDM_EXPORT, Box(kExport, warn), Dialog("Export Lump"), Box(kExport, warn),
+        {"Export", IDM_EXPORT, Box(kExport, warn), Dialog(kExportDialog), Box(kExport, warn),
          Box(kExport, warn)},
         {"Select All", IDM_SELECTALL, Done(false), Done(false), Done(false), Done(false)},
         {"Change IWAD/PWAD", IDM_CHANGETYPE, Done(true), Done(true), Done(true), Done(true)},
@@ -208,9 +217,9 @@ TEST_F(EditCommandsTest, EachCommandChecksItsPreconditionBeforeItChangesAnything
             Select(s.selection);
             std::vector<std::string> before = RecordNames();
             if (s.outcome.box)
-                Expect(Press(IDOK));
+                Expect(s.outcome.box, Press(IDOK));
             if (s.outcome.dialog)
-                Expect(Press(IDCANCEL));
+                Expect(s.outcome.dialog, Press(IDCANCEL));
             TakeShown();
             Command(c.command);
             std::vector<ShownWindow> shown = TakeShown();
@@ -264,7 +273,7 @@ TEST_F(EditCommandsTest, CopyKeepsTheDocumentAndPasteGoesWhereTheSelectionSays)
 {
     Start();
     Open(TenEntries());
-    Expect(Press(IDOK));
+    Expect(kClipboardEmpty, Press(IDOK));
     Command(IDM_PASTE);
     ASSERT_EQ(Shown().size(), 1u);
     EXPECT_TRUE(IsBox(Shown()[0], kClipboardEmpty, MB_ICONINFORMATION)) << "before any copy";
@@ -285,7 +294,7 @@ TEST_F(EditCommandsTest, CopyKeepsTheDocumentAndPasteGoesWhereTheSelectionSays)
     EXPECT_TRUE(SaveEnabled());
 
     Select({2, 4});
-    Expect(Press(IDOK));
+    Expect(kPasteWhere, Press(IDOK));
     Command(IDM_PASTE);
     ASSERT_EQ(Shown().size(), 2u);
     EXPECT_TRUE(IsBox(Shown()[1], kPasteWhere, MB_ICONWARNING)) << "two selected";
@@ -327,12 +336,12 @@ TEST_F(EditCommandsTest, NewEntryOffersNewentryAndInsertsAnEmptyEntryWhereTheSel
     Start();
     Open(TenEntries());
     Select({});
-    Expect(Press(IDCANCEL));
+    Expect(kNewEntryDialog, Press(IDCANCEL));
     Command(IDM_NEWENTRY);
     EXPECT_EQ(RecordNames(), Names({0, 1, 2, 3, 4, 5, 6, 7, 8, 9})) << "Cancel";
     EXPECT_EQ(app.docSaved, 1);
 
-    Expect(Inspect(
+    Expect(kNewEntryDialog, Inspect(
         [](HWND dialog) {
             EXPECT_EQ(WindowText(GetDlgItem(dialog, IDC_NAMEEDIT)), "NEWENTRY");
             EXPECT_FALSE(IsWindowEnabled(app.frameWnd)) << "modal over the frame";
@@ -348,7 +357,7 @@ TEST_F(EditCommandsTest, NewEntryOffersNewentryAndInsertsAnEmptyEntryWhereTheSel
     EXPECT_TRUE(SaveEnabled());
 
     Select({4});
-    Expect(SetTextAndPress(IDC_NAMEEDIT, "e1m1", IDOK));
+    Expect(kNewEntryDialog, SetTextAndPress(IDC_NAMEEDIT, "e1m1", IDOK));
     Command(IDM_NEWENTRY);
     EXPECT_EQ(RecordNames()[4], "E1M1");
     EXPECT_EQ(RecordNames()[5], "E3");
@@ -360,14 +369,14 @@ TEST_F(EditCommandsTest, RenameWritesAllEightNameBytesAndCancelChangesNothing)
     Start();
     Open({{"E0", Bytes(3)}, {std::string("AB\0XYZ\0\0", 8), Bytes(2)}, {"COLORMAP", Bytes(1)}});
     Select({1});
-    Expect(Press(IDCANCEL));
+    Expect(kRenameDialog, Press(IDCANCEL));
     Command(IDM_RENAMEENTRY);
     EXPECT_EQ(NameBytes(*app.currentWad, 1), std::string("AB\0XYZ\0\0", 8));
     EXPECT_EQ(app.docSaved, 1);
     EXPECT_EQ(SelectedItems(), std::vector<int>{1});
 
-    Expect(Inspect([](HWND d) { EXPECT_EQ(WindowText(GetDlgItem(d, IDC_NAMEEDIT)), "AB"); },
-                   IDOK));
+    Expect(kRenameDialog,
+           Inspect([](HWND d) { EXPECT_EQ(WindowText(GetDlgItem(d, IDC_NAMEEDIT)), "AB"); }, IDOK));
     Command(IDM_RENAMEENTRY);
     EXPECT_EQ(NameBytes(*app.currentWad, 1), std::string("AB\0\0\0\0\0\0", 8))
         << "nothing of the old bytes behind the name survives";
@@ -375,7 +384,7 @@ TEST_F(EditCommandsTest, RenameWritesAllEightNameBytesAndCancelChangesNothing)
     EXPECT_TRUE(SaveEnabled());
 
     Select({2});
-    Expect(Inspect(
+    Expect(kRenameDialog, Inspect(
         [](HWND d) {
             HWND edit = GetDlgItem(d, IDC_NAMEEDIT);
             EXPECT_EQ(WindowText(edit), "COLORMAP");
@@ -448,15 +457,15 @@ TEST_F(EditCommandsTest, KeysReachTheCommandsWhileTheDirectoryWindowIsActive)
         {"Ctrl+V pastes them", 'V', true, nullptr, 20, 1, 0},
         {"Ctrl+X cuts entry 0", 'X', true, nullptr, 19, 1, 0},
         {"Del deletes entry 0", VK_DELETE, false, nullptr, 18, 1, 0},
-        {"Ctrl+N asks for a new name", 'N', true, "New Entry Name", 18, 1, 0},
-        {"Ctrl+R asks for a name", 'R', true, "Rename Entry", 18, 1, 0},
-        {"Ctrl+I asks for a lump file", 'I', true, "Import Lump", 18, 1, 0},
-        {"Ctrl+E asks where to export", 'E', true, "Export Lump", 18, 1, 0},
+        {"Ctrl+N asks for a new name", 'N', true, kNewEntryDialog, 18, 1, 0},
+        {"Ctrl+R asks for a name", 'R', true, kRenameDialog, 18, 1, 0},
+        {"Ctrl+I asks for a lump file", 'I', true, kImportDialog, 18, 1, 0},
+        {"Ctrl+E asks where to export", 'E', true, kExportDialog, 18, 1, 0},
     };
     for (const auto& k : keys) {
         SCOPED_TRACE(k.label);
         if (k.dialog)
-            Expect(Press(IDCANCEL));
+            Expect(k.dialog, Press(IDCANCEL));
         PressKey(k.key, k.control);
         std::vector<ShownWindow> shown = TakeShown();
         ASSERT_EQ(shown.size(), k.dialog ? 1u : 0u);
@@ -476,8 +485,7 @@ protected:
     {
         EditCommandsTest::SetUp();
         wad_ = FreedoomPath("freedoom2.wad");
-        if (wad_.empty())
-            GTEST_SKIP() << "freedoom2.wad is not installed";
+        ASSERT_FALSE(wad_.empty());
         Start(wad_.c_str());
         ASSERT_TRUE(IsWindow(app.dirWnd));
     }
@@ -498,7 +506,7 @@ TEST_F(EditCommandsFileTest, ImportAndExportCarryAnEntrysBytesThroughRealFiles)
     std::vector<uint8_t> palette = EntryBytes(*app.currentWad, playpal);
     Select({playpal});
     std::string exported = TestFolder() + "playpal.lmp";
-    Expect(ChooseFile(exported));
+    Expect(kExportDialog, ChooseFile(exported));
     Command(IDM_EXPORT);
     EXPECT_EQ(ReadFile(exported), palette);
     EXPECT_EQ(app.docSaved, 1) << "export changes nothing";
@@ -510,7 +518,7 @@ TEST_F(EditCommandsFileTest, ImportAndExportCarryAnEntrysBytesThroughRealFiles)
     std::string lump = TestFolder() + "known.lmp";
     WriteFile(lump, known);
     Select({colormap});
-    Expect(ChooseFile(lump));
+    Expect(kImportDialog, ChooseFile(lump));
     Command(IDM_IMPORT);
     EXPECT_EQ(EntryBytes(*app.currentWad, colormap), known);
     EXPECT_EQ(NameBytes(*app.currentWad, colormap), "COLORMAP") << "the entry keeps its name";
@@ -522,7 +530,7 @@ TEST_F(EditCommandsFileTest, ImportAndExportCarryAnEntrysBytesThroughRealFiles)
 
     Select({colormap});
     std::string again = TestFolder() + "again.lmp";
-    Expect(ChooseFile(again));
+    Expect(kExportDialog, ChooseFile(again));
     Command(IDM_EXPORT);
     EXPECT_EQ(ReadFile(again), known);
     EXPECT_EQ(Shown().size(), 3u) << "three file dialogs, no box";
@@ -533,10 +541,10 @@ TEST_F(EditCommandsFileTest, ExportOfAZeroLengthEntryWarnsBeforeAnyFileDialog)
     int marker = IndexOf("F_START");
     ASSERT_EQ(app.currentWad->entries[static_cast<size_t>(marker)].size, 0);
     Select({marker});
-    Expect(Press(IDOK));
+    Expect(kZeroLength, Press(IDOK));
     Command(IDM_EXPORT);
     ASSERT_EQ(Shown().size(), 1u);
-    EXPECT_TRUE(IsBox(Shown()[0], "Unable to export. Entry is zero length.", MB_ICONWARNING));
+    EXPECT_TRUE(IsBox(Shown()[0], kZeroLength, MB_ICONWARNING));
 }
 
 TEST_F(EditCommandsFileTest, ALumpFileThatCannotBeReadOrWrittenChangesNothing)
@@ -549,12 +557,12 @@ TEST_F(EditCommandsFileTest, ALumpFileThatCannotBeReadOrWrittenChangesNothing)
     HANDLE held = CreateFileA(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     Select({colormap});
-    Expect(ChooseFile(locked));
-    Expect(Press(IDOK));
+    Expect(kImportDialog, ChooseFile(locked));
+    Expect(kCouldNotOpen, Press(IDOK));
     Command(IDM_IMPORT);
     CloseHandle(held);
     ASSERT_EQ(Shown().size(), 2u) << "the file dialog, then the warning";
-    EXPECT_TRUE(IsBox(Shown()[1], "Could not open file", MB_ICONWARNING));
+    EXPECT_TRUE(IsBox(Shown()[1], kCouldNotOpen, MB_ICONWARNING));
     EXPECT_EQ(EntryBytes(*app.currentWad, colormap), before);
     EXPECT_EQ(app.docSaved, 1);
     EXPECT_EQ(SelectedItems(), std::vector<int>{colormap});
@@ -563,12 +571,12 @@ TEST_F(EditCommandsFileTest, ALumpFileThatCannotBeReadOrWrittenChangesNothing)
     std::string readOnly = TestFolder() + "readonly.lmp";
     WriteFile(readOnly, Bytes(5));
     SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
-    Expect(ChooseFile(readOnly));
-    Expect(Press(IDYES));  // the file dialog's question whether to replace it
-    Expect(Press(IDOK));
+    Expect(kExportDialog, ChooseFile(readOnly));
+    Expect(kReplaceQuestion, Press(IDYES));
+    Expect(kErrorSaving, Press(IDOK));
     Command(IDM_EXPORT);
     ASSERT_EQ(Shown().size(), 5u);
-    EXPECT_TRUE(IsBox(Shown()[4], "Error saving file", MB_ICONWARNING));
+    EXPECT_TRUE(IsBox(Shown()[4], kErrorSaving, MB_ICONWARNING));
     EXPECT_EQ(ReadFile(readOnly), Bytes(5));
     EXPECT_EQ(app.docSaved, 1);
 }
@@ -589,7 +597,7 @@ TEST_F(EditCommandsFileTest, AnEditSessionSavedAsANewFileHoldsExactlyWhatItDid)
 
     // Rename entry 1.
     Select({1});
-    Expect(SetTextAndPress(IDC_NAMEEDIT, "renamed", IDOK));
+    Expect(kRenameDialog, SetTextAndPress(IDC_NAMEEDIT, "renamed", IDOK));
     Command(IDM_RENAMEENTRY);
     model[1].name = std::string("RENAMED\0", 8);
 
@@ -610,7 +618,7 @@ TEST_F(EditCommandsFileTest, AnEditSessionSavedAsANewFileHoldsExactlyWhatItDid)
 
     // A new empty entry at 2.
     Select({2});
-    Expect(SetTextAndPress(IDC_NAMEEDIT, "MARKER", IDOK));
+    Expect(kNewEntryDialog, SetTextAndPress(IDC_NAMEEDIT, "MARKER", IDOK));
     Command(IDM_NEWENTRY);
     model.insert(model.begin() + 2, {std::string("MARKER\0\0", 8), {}});
 
@@ -619,7 +627,7 @@ TEST_F(EditCommandsFileTest, AnEditSessionSavedAsANewFileHoldsExactlyWhatItDid)
     std::string lump = TestFolder() + "known.lmp";
     WriteFile(lump, known);
     Select({3});
-    Expect(ChooseFile(lump));
+    Expect(kImportDialog, ChooseFile(lump));
     Command(IDM_IMPORT);
     model[3].data = known;
 
@@ -628,7 +636,7 @@ TEST_F(EditCommandsFileTest, AnEditSessionSavedAsANewFileHoldsExactlyWhatItDid)
     ASSERT_EQ(app.docSaved, 0);
 
     std::string saved = TestFolder() + "session.wad";
-    Expect(ChooseFile(saved));
+    Expect("Save As", ChooseFile(saved));
     Command(IDM_SAVEAS);
     EXPECT_EQ(app.docSaved, 1);
     EXPECT_EQ(WindowText(app.dirWnd), saved);

@@ -4,6 +4,7 @@
 
 #include "dirwin/dir_window.h"
 #include "dirwin/entry_info.h"
+#include "dirwin/entry_list.h"
 #include "pellam.h"
 #include "resource.h"
 #include "tests/ui/document_fixture.h"
@@ -86,33 +87,45 @@ protected:
 TEST_F(EntryInfoTest, PanelFollowsTheKeyboardThroughEveryKindOfEntry)
 {
     Start();
-    OpenFixtureDocument({{"PLAYPAL", Bytes(64)},
+    OpenFixtureDocument({{"PLAYPAL", Bytes(20)},
                          {"F_START", {}},
                          {"HUGE", {}, 0xFFFFFFFF},
                          {"DATA", Bytes(40, 0x41)}},
                         "IWAD");
     SetFocus(List());
+    const std::string kZeroLength = "(Entry is zero length)";
     const struct {
         const char* label;
         WORD key;  // 0: the state after the window opened
         int entry;
-        bool zeroLength;
+        std::string info;
+        std::string dump;
     } steps[] = {
-        {"opened: item 0", 0, 0, false},
-        {"down to the zero-length marker", VK_DOWN, 1, true},
-        {"down to a size with its top bit set", VK_DOWN, 2, true},
-        {"end: the last entry", VK_END, 3, false},
-        {"home: the first entry again", VK_HOME, 0, false},
+        {"opened: item 0", 0, 0,
+         "PLAYPAL           20 bytes dec        14 bytes hex   Wad type: IWAD",
+         "00000000  00 01 02 03 04 05 06 07  08 09 0A 0B 0C 0D 0E 0F  ................\r\n"
+         "00000010  10 11 12 13                                       ...."},
+        {"down to the zero-length marker", VK_DOWN, 1,
+         "F_START            0 bytes dec         0 bytes hex   Wad type: IWAD", kZeroLength},
+        {"down to a size with its top bit set", VK_DOWN, 2,
+         "HUGE      4294967295 bytes dec  FFFFFFFF bytes hex   Wad type: IWAD", kZeroLength},
+        {"end: the last entry", VK_END, 3,
+         "DATA              40 bytes dec        28 bytes hex   Wad type: IWAD",
+         "00000000  41 42 43 44 45 46 47 48  49 4A 4B 4C 4D 4E 4F 50  ABCDEFGHIJKLMNOP\r\n"
+         "00000010  51 52 53 54 55 56 57 58  59 5A 5B 5C 5D 5E 5F 60  QRSTUVWXYZ[\\]^_`\r\n"
+         "00000020  61 62 63 64 65 66 67 68                           abcdefgh"},
+        {"home: the first entry again", VK_HOME, 0,
+         "PLAYPAL           20 bytes dec        14 bytes hex   Wad type: IWAD",
+         "00000000  00 01 02 03 04 05 06 07  08 09 0A 0B 0C 0D 0E 0F  ................\r\n"
+         "00000010  10 11 12 13                                       ...."},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.label);
         if (step.key != 0)
             PressKey(step.key);
         ASSERT_EQ(FirstSelected(List()), step.entry);
-        EXPECT_EQ(WindowText(Info()), ExpectedInfo(step.entry));
-        EXPECT_EQ(WindowText(Dump()),
-                  step.zeroLength ? "(Entry is zero length)" : ExpectedDump(step.entry));
-        EXPECT_NE(WindowText(Dump()), "No Selection");
+        EXPECT_EQ(WindowText(Info()), step.info);
+        EXPECT_EQ(WindowText(Dump()), step.dump);
     }
 }
 

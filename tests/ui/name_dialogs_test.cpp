@@ -24,6 +24,7 @@ struct DialogKind {
 
 const DialogKind kNewEntry = {"NEWNAMEENTRY", NewEntryNameProc, "New Entry Name"};
 const DialogKind kRename = {"RENAMEENTRY", RenameEntryProc, "Rename Entry"};
+const char kTooLong[] = "Too many characters in the name - maximum is 8.";
 
 NameBuffer Buffer(const char* text)
 {
@@ -96,7 +97,7 @@ TEST_F(NameDialogsTest, TemplatesHaveTheirCaptionSizeFontAndFourControlsInTabOrd
     };
     for (const auto& t : templates) {
         SCOPED_TRACE(t.kind.templateName);
-        Expect(Inspect(
+        Expect(t.kind.caption, Inspect(
             [&t](HWND dialog) {
                 ExpectDialogTemplate(dialog, t.kind.caption, 0x80C800C0, t.units, t.controls);
                 // Tab order: OK, Cancel, the edit, back to OK; the label is no tab stop.
@@ -196,7 +197,7 @@ TEST_F(NameDialogsTest, OkWritesTheEditedNameAndEveryWayOfCancellingLeavesTheBuf
     for (const DialogKind& kind : {kNewEntry, kRename}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(kind.templateName) + ": " + c.label);
-            Expect(Inspect(c.steps, 0));
+            Expect(kind.caption, Inspect(c.steps, 0));
             NameBuffer buffer = Buffer(c.offered);
             EXPECT_EQ(RunDialog(kind, buffer), c.result);
             EXPECT_EQ(Text(buffer), c.after);
@@ -212,7 +213,7 @@ TEST_F(NameDialogsTest, MoreThanEightCharactersWarnOverTheDialogWhichStaysOpen)
     for (const DialogKind& kind : {kNewEntry, kRename}) {
         SCOPED_TRACE(kind.templateName);
         HWND dialog = nullptr;
-        Expect([&dialog](HWND d) {
+        Expect(kind.caption, [&dialog](HWND d) {
             dialog = d;
             // Text set directly is not held to the limit; only typing and pasting are.
             SetWindowTextA(Edit(d), "TOOLONGNAME");
@@ -220,7 +221,7 @@ TEST_F(NameDialogsTest, MoreThanEightCharactersWarnOverTheDialogWhichStaysOpen)
         });
         // The box comes over the open dialog, whose text is still there; after the box the
         // dialog is cancelled, so a result of 0 shows that OK did not end it.
-        Expect([&dialog](HWND box) {
+        Expect(kTooLong, [&dialog](HWND box) {
             EXPECT_TRUE(IsWindow(dialog));
             EXPECT_EQ(WindowText(Edit(dialog)), "TOOLONGNAME");
             Click(box, IDOK);
@@ -231,7 +232,7 @@ TEST_F(NameDialogsTest, MoreThanEightCharactersWarnOverTheDialogWhichStaysOpen)
         EXPECT_EQ(Text(buffer), std::string("NEWENTRY\0", 9));
         std::vector<ShownWindow> shown = TakeShown();
         ASSERT_GE(shown.size(), 2u);
-        EXPECT_EQ(shown[1].text, "Too many characters in the name - maximum is 8.");
+        EXPECT_EQ(shown[1].text, kTooLong);
         EXPECT_EQ(shown[1].caption, "Tarvok");
         EXPECT_EQ(shown[1].owner, dialog);
         EXPECT_EQ(shown[1].icon, static_cast<UINT>(MB_ICONWARNING));
@@ -245,8 +246,8 @@ TEST_F(NameDialogsTest, EachKindKeepsItsOwnBuffer)
 {
     NameBuffer outer = Buffer("NEWENTRY");
     NameBuffer inner = Buffer("COLORMAP");
-    Expect([&inner](HWND d) {
-        Expect([](HWND r) {
+    Expect(kNewEntry.caption, [&inner](HWND d) {
+        Expect(kRename.caption, [](HWND r) {
             Type(r, "INNER");
             Click(r, IDOK);
         });

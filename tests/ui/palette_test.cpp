@@ -6,7 +6,6 @@
 
 #include "app/frame_window.h"
 #include "app/menus.h"
-#include "dirwin/dir_window.h"
 #include "palette/palette_window.h"
 #include "resource.h"
 #include "tests/ui/document_fixture.h"
@@ -83,26 +82,24 @@ protected:
     static HWND List(HWND editor) { return GetDlgItem(editor, IDC_PALETTELIST); }
     static HWND View(HWND editor) { return GetDlgItem(editor, IDC_SWATCHVIEW); }
 
-    // The user's double-click on an entry of the directory window.
-    static void DoubleClickEntry(int index)
+    // Selects one entry in the directory window's list and sends the list's notification, as a
+    // user's click does.
+    static void NotifyEntryList(int index, WORD notification)
     {
-        HWND list = DirEntryList();
+        HWND list = GetDlgItem(app.dirWnd, IDC_ENTRYLIST);
         SendMessageA(list, LB_SETSEL, FALSE, -1);
         SendMessageA(list, LB_SETSEL, TRUE, index);
-        SendMessageA(app.dirWnd, WM_COMMAND, MAKEWPARAM(IDC_ENTRYLIST, LBN_DBLCLK),
+        SendMessageA(app.dirWnd, WM_COMMAND, MAKEWPARAM(IDC_ENTRYLIST, notification),
                      reinterpret_cast<LPARAM>(list));
         Pump();
     }
 
+    static void DoubleClickEntry(int index) { NotifyEntryList(index, LBN_DBLCLK); }
+
     // The directory window's info line for an entry, after selecting it as a user does.
     static std::string InfoLineOf(int index)
     {
-        HWND list = DirEntryList();
-        SendMessageA(list, LB_SETSEL, FALSE, -1);
-        SendMessageA(list, LB_SETSEL, TRUE, index);
-        SendMessageA(app.dirWnd, WM_COMMAND, MAKEWPARAM(IDC_ENTRYLIST, LBN_SELCHANGE),
-                     reinterpret_cast<LPARAM>(list));
-        Pump();
+        NotifyEntryList(index, LBN_SELCHANGE);
         return WindowText(GetDlgItem(app.dirWnd, IDC_INFOLINE));
     }
 
@@ -111,6 +108,14 @@ protected:
         HWND editor = CreatePaletteWindow();
         Pump();
         return editor;
+    }
+
+    // Start-up with a document whose only entry is the pattern PLAYPAL, and an editor on it.
+    HWND StartWithPatternEditor()
+    {
+        Start();
+        OpenFixtureDocument({{"PLAYPAL", PatternPlaypal()}});
+        return OpenEditor();
     }
 
     // Selects a palette as a user does: the list's selection, then its notification.
@@ -169,7 +174,7 @@ std::string ListText(HWND list, int item)
 TEST_F(PaletteTest, OpensOnNormalAndShowsTheChosenPaletteOfFreedoom)
 {
     const std::string wad = FreedoomPath("freedoom2.wad");
-    ASSERT_FALSE(wad.empty()) << "freedoom2.wad is not installed";
+    ASSERT_FALSE(wad.empty());
     Start(wad.c_str());
     const int index = Index("PLAYPAL");
     ASSERT_GE(index, 0);
@@ -205,9 +210,7 @@ TEST_F(PaletteTest, OpensOnNormalAndShowsTheChosenPaletteOfFreedoom)
 
 TEST_F(PaletteTest, LaysItselfOutFromItsOwnMetricsAndKeepsItsFirstSizeAsMinimum)
 {
-    Start();
-    OpenFixtureDocument({{"PLAYPAL", PatternPlaypal()}});
-    HWND editor = OpenEditor();
+    HWND editor = StartWithPatternEditor();
     ASSERT_TRUE(IsWindow(editor));
 
     TEXTMETRICA metrics = {};
@@ -223,6 +226,11 @@ TEST_F(PaletteTest, LaysItselfOutFromItsOwnMetricsAndKeepsItsFirstSizeAsMinimum)
     EXPECT_EQ(outer.top, 0);
     EXPECT_EQ(outer.right - outer.left, 20 * w + 14 * h + 30);
     EXPECT_EQ(outer.bottom - outer.top, 14 * h + 20);
+    // In numbers, for the window font of the test prefix (System: 16 pixels high, 7 wide).
+    ASSERT_EQ(h, 16);
+    ASSERT_EQ(w, 7);
+    EXPECT_EQ(outer.right - outer.left, 394);
+    EXPECT_EQ(outer.bottom - outer.top, 244);
 
     auto childRect = [&](HWND child) {
         RECT r;
@@ -243,6 +251,8 @@ TEST_F(PaletteTest, LaysItselfOutFromItsOwnMetricsAndKeepsItsFirstSizeAsMinimum)
     EXPECT_EQ(list.left, 10);
     EXPECT_EQ(list.top, 10);
     EXPECT_EQ(list.right - list.left, 20 * w);
+    EXPECT_EQ(list.right, 150);
+    EXPECT_EQ(childRect(View(editor)).left, 160);
     expectViewFills("at creation");
 
     char className[32] = "";
@@ -296,7 +306,7 @@ TEST_F(PaletteTest, ChecksPlaypalOnOpening)
         SCOPED_TRACE(c.label);
         OpenFixtureDocument({c.first, {"COLORMAP", Bytes(100)}});
         if (*c.box)
-            Expect(Press(IDOK));
+            Expect(c.box, Press(IDOK));
         DoubleClickEntry(0);
 
         const std::vector<ShownWindow> shown = TakeShown();
@@ -342,7 +352,7 @@ TEST_F(PaletteTest, RefusedEditorLeavesTheActiveChildsMenu)
     ReplaceData("PLAYPAL", PatternPlaypal().data(), 10751);
     // With the directory window active, ChecksPlaypalOnOpening shows DIRMENU afterwards.
 
-    Expect(Press(IDOK));
+    Expect("PLAYPAL entry is wrong size", Press(IDOK));
     EXPECT_EQ(OpenEditor(), nullptr);
     EXPECT_EQ(FrameMenu(), app.playpalMenu.menu);
     EXPECT_EQ(reinterpret_cast<HWND>(SendMessageA(app.mdiClient, WM_MDIGETACTIVE, 0, 0)), first);
@@ -351,7 +361,7 @@ TEST_F(PaletteTest, RefusedEditorLeavesTheActiveChildsMenu)
     ShowWindow(first, SW_MINIMIZE);
     Pump();
     ASSERT_EQ(FrameMenu(), app.defMenu.menu);
-    Expect(Press(IDOK));
+    Expect("PLAYPAL entry is wrong size", Press(IDOK));
     EXPECT_EQ(OpenEditor(), nullptr);
     EXPECT_EQ(FrameMenu(), app.defMenu.menu);
     EXPECT_EQ(Editors().size(), 1u);
@@ -399,7 +409,7 @@ TEST_F(PaletteTest, PaintsWhatThePlaypalEntryHoldsAtEachPaint)
         SCOPED_TRACE(change);
         if (std::strcmp(change, "deleted") == 0)
             DeleteEntry("PLAYPALX");
-        Expect(Press(IDOK));
+        Expect("Cannot find PLAYPAL in wad", Press(IDOK));
         repaint();
         const std::vector<ShownWindow> shown = TakeShown();
         ASSERT_EQ(shown.size(), 1u);
@@ -456,10 +466,8 @@ TEST_F(PaletteTest, PutsItsMenuOnTheFrameWhileActiveAndNotMinimised)
 
 TEST_F(PaletteTest, EditCommandsAndWindowCloseDoNothingInTheEditor)
 {
-    Start();
     const std::vector<uint8_t> playpal = PatternPlaypal();
-    OpenFixtureDocument({{"PLAYPAL", playpal}});
-    HWND editor = OpenEditor();
+    HWND editor = StartWithPatternEditor();
     ASSERT_TRUE(IsWindow(editor));
     ChoosePalette(editor, 4);
 
@@ -484,10 +492,8 @@ TEST_F(PaletteTest, EditCommandsAndWindowCloseDoNothingInTheEditor)
 // and closing an editor releases its font and shows palette 0 when it opens again.
 TEST_F(PaletteTest, EachEditorKeepsItsOwnStateAndStartsAgainOnNormal)
 {
-    Start();
     const std::vector<uint8_t> playpal = PatternPlaypal();
-    OpenFixtureDocument({{"PLAYPAL", playpal}});
-    HWND first = OpenEditor();
+    HWND first = StartWithPatternEditor();
     ChoosePalette(first, 7);
     HWND second = OpenEditor();
     ASSERT_TRUE(IsWindow(first));

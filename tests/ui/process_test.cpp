@@ -1,19 +1,18 @@
-// Tests that start tarvok.exe itself: the single instance, exit codes, the settings file.
+// Tests that start tarvok.exe itself: the single instance, exit codes, the command line through
+// WinMain, the settings file.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
-namespace {
+#include "resource.h"
+#include "tests/ui/harness.h"
 
-std::string ExeFolder()
-{
-    char path[MAX_PATH] = "";
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder = path;
-    return folder.substr(0, folder.find_last_of('\\') + 1);
-}
+using ui::ExeFolder;
+
+namespace {
 
 // A copy of tarvok.exe in a fresh folder, so that its settings file is the test's own.
 class ProcessTest : public ::testing::Test {
@@ -59,22 +58,30 @@ protected:
         return process.hProcess;
     }
 
-    // The frame of the process, once its message loop is idle.
-    static HWND FrameOf(HANDLE process)
+    // The first top-level window of that class that belongs to the process and passes the test,
+    // waited for up to 10 s; null when none came.
+    static HWND WindowOf(HANDLE process, const char* className,
+                         const std::function<bool(HWND)>& wanted)
     {
-        WaitForInputIdle(process, 10000);
         DWORD id = GetProcessId(process);
         for (int attempt = 0; attempt < 200; ++attempt) {
-            HWND frame = nullptr;
-            while ((frame = FindWindowExA(nullptr, frame, "MDIFrame", nullptr)) != nullptr) {
+            HWND window = nullptr;
+            while ((window = FindWindowExA(nullptr, window, className, nullptr)) != nullptr) {
                 DWORD owner = 0;
-                GetWindowThreadProcessId(frame, &owner);
-                if (owner == id && IsWindowVisible(frame))
-                    return frame;
+                GetWindowThreadProcessId(window, &owner);
+                if (owner == id && wanted(window))
+                    return window;
             }
             Sleep(50);
         }
         return nullptr;
+    }
+
+    // The frame of the process, once it is shown.
+    static HWND FrameOf(HANDLE process)
+    {
+        WaitForInputIdle(process, 10000);
+        return WindowOf(process, "MDIFrame", [](HWND frame) { return IsWindowVisible(frame); });
     }
 
     static DWORD ExitCodeOf(HANDLE process)
@@ -105,7 +112,7 @@ TEST_F(ProcessTest, SecondStartEndsWithExitCodeZeroAndNoWindow)
         ++frames;
     EXPECT_EQ(frames, 1);
 
-    PostMessageA(frame, WM_COMMAND, 40006, 0);  // File > Exit
+    PostMessageA(frame, WM_COMMAND, IDM_EXIT, 0);
     EXPECT_EQ(ExitCodeOf(first), 0u);
 }
 
@@ -114,7 +121,7 @@ TEST_F(ProcessTest, ExitWritesTheSettingsFileBesideTheProgram)
     HANDLE process = Launch();
     HWND frame = FrameOf(process);
     ASSERT_NE(frame, nullptr);
-    PostMessageA(frame, WM_COMMAND, 40006, 0);
+    PostMessageA(frame, WM_COMMAND, IDM_EXIT, 0);
     EXPECT_EQ(ExitCodeOf(process), 0u);
 
     std::string ini = folder_ + "TARVOK.INI";
@@ -129,4 +136,67 @@ TEST_F(ProcessTest, ExitWritesTheSettingsFileBesideTheProgram)
     for (const char* key = keys; key < keys + length && *key; key += strlen(key) + 1)
         ++count;
     EXPECT_EQ(count, 34);
+}
+
+// The WAD named on the command line opens in a directory window, whether the path comes bare or,
+// with blanks in it, in double quotes.
+TEST_F(ProcessTest, CommandLineWadOpensInTheDirectoryWindow)
+{
+    const std::string freedoom = ui::FreedoomPath("freedoom2.wad");
+    ASSERT_FALSE(freedoom.empty());
+    const std::string spaced = folder_ + "free doom.wad";
+    ASSERT_TRUE(CopyFileA(freedoom.c_str(), spaced.c_str(), FALSE));
+    const struct {
+        const char* label;
+        std::string arguments;
+        std::string path;
+    } cases[] = {
+        {"bare path", freedoom, freedoom},
+        {"quoted path with a blank", "\"" + spaced + "\"", spaced},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        HANDLE process = Launch(c.arguments);
+        HWND frame = FrameOf(process);
+        ASSERT_NE(frame, nullptr);
+        HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+        HWND directory = FindWindowExA(client, nullptr, "MDIWadDirChild", nullptr);
+        ASSERT_NE(directory, nullptr);
+        char caption[MAX_PATH] = "";
+        GetWindowTextA(directory, caption, sizeof caption);
+        EXPECT_EQ(caption, c.path);
+        DWORD_PTR items = 0;
+        SendMessageTimeoutA(GetDlgItem(directory, IDC_ENTRYLIST), LB_GETCOUNT, 0, 0,
+                            SMTO_ABORTIFHUNG, 5000, &items);
+        EXPECT_EQ(items, 3649u);
+        PostMessageA(frame, WM_COMMAND, IDM_EXIT, 0);
+        EXPECT_EQ(ExitCodeOf(process), 0u);
+    }
+    DeleteFileA(spaced.c_str());
+}
+
+TEST_F(ProcessTest, CommandLineFileThatIsNoWadIsReportedBeforeTheFrameShows)
+{
+    const std::string bad = folder_ + "bad.wad";
+    ui::WriteFile(bad, {'n', 'o', 't', ' ', 'a', ' ', 'w', 'a', 'd'});
+    HANDLE process = Launch("\"" + bad + "\"");
+    HWND box = WindowOf(process, "#32770", [](HWND box) { return IsWindowVisible(box); });
+    ASSERT_NE(box, nullptr);
+    char text[64] = "";
+    DWORD_PTR length = 0;
+    SendMessageTimeoutA(GetDlgItem(box, ui::kMessageBoxText), WM_GETTEXT, sizeof text,
+                        reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &length);
+    EXPECT_STREQ(text, "Could not open file");
+    HWND hidden = WindowOf(process, "MDIFrame", [](HWND) { return true; });
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_FALSE(IsWindowVisible(hidden)) << "the frame is not shown yet";
+    PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+
+    HWND frame = FrameOf(process);
+    ASSERT_NE(frame, nullptr);
+    HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+    EXPECT_EQ(FindWindowExA(client, nullptr, "MDIWadDirChild", nullptr), nullptr);
+    PostMessageA(frame, WM_COMMAND, IDM_EXIT, 0);
+    EXPECT_EQ(ExitCodeOf(process), 0u);
+    DeleteFileA(bad.c_str());
 }

@@ -1,6 +1,7 @@
 // Start-up, the menus and accelerators, the menu rule, shutdown and the settings file.
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "app/menus.h"
@@ -215,13 +216,16 @@ TEST_F(StartupTest, MenuRuleGreysTheFourDocumentItemsInAllSixMenus)
         {"MAPMENU", app.mapMenu.menu},         {"TEXMENU", app.texMenu.menu}};
     std::map<HMENU, std::vector<std::string>> untouched;
     auto otherItems = [](HMENU menu) {
+        auto ruled = [](const std::string& item) {
+            for (int command : {IDM_CLOSE, IDM_SAVE, IDM_SAVEAS, IDM_NEWDIR})
+                if (item.find("=" + std::to_string(command)) != std::string::npos)
+                    return true;
+            return false;
+        };
         std::vector<std::string> all;
         for (int p = 0; p < GetMenuItemCount(menu); ++p)
             for (const std::string& item : Popup(menu, p))
-                if (item.find("=40003") == std::string::npos &&
-                    item.find("=40004") == std::string::npos &&
-                    item.find("=40005") == std::string::npos &&
-                    item.find("=40307") == std::string::npos)
+                if (!ruled(item))
                     all.push_back(item);
         return all;
     };
@@ -281,27 +285,80 @@ TEST_F(StartupTest, AcceleratorsGoThroughTheMessageLoopAndObeyTheGreyRule)
     EXPECT_TRUE(Shown().empty());
 }
 
-TEST_F(StartupTest, FailedClassRegistrationEndsWithExitCodeOne)
+// Refuses the creation of the frame window, as a system out of window resources would.
+LRESULT CALLBACK RefuseFrame(int code, WPARAM wParam, LPARAM lParam)
 {
-    WNDCLASSA taken = {};
-    taken.lpfnWndProc = DefWindowProcA;
-    taken.hInstance = GetModuleHandleA(nullptr);
-    taken.lpszClassName = "MDIPlaypalChild";
-    ASSERT_TRUE(RegisterClassA(&taken));
-    Expect(Press(IDOK));
-    EXPECT_EQ(StartWithExitCode(), 1);
-    ASSERT_EQ(Shown().size(), 1u);
-    EXPECT_EQ(Shown()[0].text, "Window Class Registration Error");
-    EXPECT_EQ(Shown()[0].caption, "Tarvok");
-    EXPECT_EQ(Shown()[0].icon, static_cast<UINT>(MB_ICONERROR));
-    EXPECT_EQ(Shown()[0].owner, nullptr);
-    EXPECT_EQ(FindWindowA("MDIFrame", nullptr), nullptr);
+    char className[32] = "";
+    if (code == HCBT_CREATEWND)
+        GetClassNameA(reinterpret_cast<HWND>(wParam), className, sizeof className);
+    if (std::strcmp(className, "MDIFrame") == 0)
+        return 1;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// Every way out of start-up before the message loop that a test can bring about.
+TEST_F(StartupTest, StartUpFailuresEndWithTheirExitCodeAndNoFrame)
+{
+    const char* const kClassError = "Window Class Registration Error";
+    const char* const kFrameError = "Unable to create the main window";
+    const struct {
+        const char* label;
+        std::function<std::function<void()>()> arrange;  // returns what undoes it
+        int exitCode;
+        const char* box;  // nullptr: none
+    } cases[] = {
+        {"another instance holds the mutex",
+         [] {
+             HANDLE mutex = CreateMutexA(nullptr, FALSE, "Tarvok");
+             return [mutex] { CloseHandle(mutex); };
+         },
+         0, nullptr},
+        {"the mutex name is taken by another kind of object",
+         [] {
+             HANDLE event = CreateEventA(nullptr, FALSE, FALSE, "Tarvok");
+             return [event] { CloseHandle(event); };
+         },
+         0, nullptr},
+        {"a window class is taken",
+         [] {
+             WNDCLASSA taken = {};
+             taken.lpfnWndProc = DefWindowProcA;
+             taken.hInstance = GetModuleHandleA(nullptr);
+             taken.lpszClassName = "MDIPlaypalChild";
+             EXPECT_TRUE(RegisterClassA(&taken));
+             return [] {};
+         },
+         1, kClassError},
+        {"the frame cannot be created",
+         [] {
+             HHOOK hook = SetWindowsHookExA(WH_CBT, RefuseFrame, nullptr, GetCurrentThreadId());
+             return [hook] { UnhookWindowsHookEx(hook); };
+         },
+         1, kFrameError},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::function<void()> undo = c.arrange();
+        if (c.box)
+            Expect(c.box, Press(IDOK));
+        EXPECT_EQ(StartProgram(), c.exitCode);
+        undo();
+        const std::vector<ShownWindow> shown = Shown();
+        ASSERT_EQ(shown.size(), c.box ? 1u : 0u);
+        if (c.box) {
+            EXPECT_EQ(shown[0].caption, "Tarvok");
+            EXPECT_EQ(shown[0].icon, static_cast<UINT>(MB_ICONERROR));
+            EXPECT_EQ(shown[0].owner, nullptr);
+        }
+        EXPECT_EQ(FindWindowA("MDIFrame", nullptr), nullptr);
+        Restart();
+    }
 }
 
 TEST_F(StartupTest, ExitWithNoDocumentAsksNothingAndReturnsZero)
 {
     Start();
-    EXPECT_EQ(Exit(), 0);
+    EXPECT_EQ(ExitProgram(), 0);
     EXPECT_TRUE(Shown().empty());
     EXPECT_FALSE(IsWindow(app.frameWnd));
 }
@@ -361,15 +418,14 @@ TEST_F(StartupTest, SettingsAreReadWithTheIntegerRulesAndClamped)
         EXPECT_EQ(app.iwadIndex, c.iwadIndex);
         for (const IwadSlot& slot : app.iwadSlots)
             EXPECT_STREQ(slot.path, "(empty)");
-        TearDown();
-        SetUp();
+        Restart();
     }
 }
 
 TEST_F(StartupTest, SettingsFileIsWrittenAtExitWithItsThirtyFourKeysInOrder)
 {
     Start();
-    EXPECT_EQ(Exit(), 0);
+    EXPECT_EQ(ExitProgram(), 0);
     std::vector<std::string> expected = {"[IWAD]", "UseIWAD=0", "IWADIndex=0"};
     for (int n = 0; n < 32; ++n)
         expected.push_back("IWAD" + std::to_string(n) + "=(empty)");
@@ -396,7 +452,7 @@ TEST_F(StartupTest, SlotPathsSurviveARestartAndAreCutTo511Characters)
     }
     EXPECT_EQ(app.useIwad, 1);
     EXPECT_EQ(app.iwadIndex, 3);
-    EXPECT_EQ(Exit(), 0);
+    EXPECT_EQ(ExitProgram(), 0);
 
     std::vector<std::string> lines = IniLines();
     ASSERT_EQ(lines.size(), 35u);

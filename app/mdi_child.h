@@ -1,0 +1,29 @@
+// How an MDI child lives on the frame: its creation, its controls and their font, and its menu
+// on the frame while it is the active child.
+#pragma once
+
+#include <windows.h>
+
+#include "app/app_state.h"
+
+// Creates an MDI child of that class and title at the default place and size (WM_MDICREATE); null
+// when the creation failed or the child refused it.
+HWND CreateMdiChild(const char* className, const char* title);
+
+// A control of a child window, without text, at that place in the child's client area.
+HWND CreateChildControl(HWND child, const char* className, DWORD style, int id, int x, int y,
+                        int width, int height);
+
+// The font of a child window's lists and text areas ("Courier New", lfHeight -11, FW_NORMAL,
+// every other field 0); the window deletes it in its WM_DESTROY.
+HFONT CreateChildListFont();
+
+// Puts menu on the frame (WM_MDISETMENU), brings the menus up to date and redraws the menu bar.
+void ShowFrameMenu(const FrameMenu& menu);
+
+// WM_MDIACTIVATE of a child with a menu of its own: its menu when it is the one being activated,
+// DEFMENU otherwise.
+void SwitchMenuOnActivate(HWND child, LPARAM activated, const FrameMenu& own);
+
+// WM_SIZE of such a child: DEFMENU when minimised, its own menu otherwise.
+void SwitchMenuOnSize(WPARAM sizeType, const FrameMenu& own);

@@ -1,0 +1,30 @@
+// The directory window's entry list: filled from currentWad, and what is selected in it. An item
+// counts as selected when the list marks it and its index is below numEntries.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+// Refills the entry list of the directory window from currentWad and selects item 0.
+void FillEntryList(HWND window);
+
+// The selection queries each ask the list once (LB_GETSELITEMS); the first three for no more items
+// than their answer needs.
+int FirstSelected(HWND list);  // -1 when none is selected
+bool AnySelected(HWND list);
+bool OneSelected(HWND list);
+int CountSelected(HWND list);
+// Writes at most capacity selected indices, ascending, then -1; nothing when indices is null.
+void CollectSelected(HWND list, int* indices, int capacity);
+
+// The selected indices at one moment, ascending and ended by -1: the index list that the libraries
+// take. A command takes one and answers all its questions about the selection from it.
+struct EntrySelection {
+    std::vector<int32_t> indices;
+
+    int Count() const { return static_cast<int>(indices.size()) - 1; }
+    int First() const { return indices.front(); }  // -1 when none is selected
+};
+EntrySelection SelectedEntries(HWND list);
