@@ -55,14 +55,13 @@ static bool AllocateDocumentAndSlots()
     return true;
 }
 
+namespace {
+
 // The procedure of the three MDI child classes that have default behaviour only.
-static LRESULT CALLBACK PlaceholderChildProc(HWND window, UINT message, WPARAM wParam,
-                                             LPARAM lParam)
+LRESULT CALLBACK PlaceholderChildProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     return DefMDIChildProcA(window, message, wParam, lParam);
 }
-
-namespace {
 
 struct WindowClass {
     const char* name;

@@ -635,7 +635,7 @@ TEST_F(DocumentTest, WindowMenuListActivatesTheChosenChild)
     HWND texture = CreatePlaceholderChild("MDITextureChild", "texture");
     ASSERT_NE(texture, nullptr);
     ASSERT_EQ(ActiveChild(), texture);
-    // The MDI client numbers the list in creation order from 50000.
+    // The MDI client numbers the list in creation order from IDM_FIRSTCHILD.
     Command(IDM_FIRSTCHILD);
     EXPECT_EQ(ActiveChild(), app.dirWnd);
     Command(IDM_FIRSTCHILD + 1);

@@ -14,7 +14,7 @@
 
 namespace ui {
 
-// The common file dialogs' own boxes, as the system words them.
+// The common file dialogs' own boxes, as Wine words them.
 constexpr char kReplaceQuestion[] = "File already exists.\nDo you want to replace it?";
 constexpr char kNoSuchFile[] = "File does not exist";
 
