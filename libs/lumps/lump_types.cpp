@@ -272,17 +272,19 @@ bool LumpsFindMap(const WadRecord& wad, int32_t index, LumpsMapRange* range)
 {
     if (range == nullptr || index < 0 || index >= wad.numEntries)
         return false;
-    // The nearest marker at or before the entry decides: the entry is in its map or in none.
-    for (int32_t i = index; i >= 0; --i) {
+    // The same scan as typing, so that both agree on where each map starts and ends: a text
+    // map may hold entries that would start a map elsewhere.
+    for (int32_t i = 0; i <= index;) {
         LumpsMapRange found;
-        if (MapAt(wad, i, &found)) {
-            if (index >= found.end)
-                return false;
+        if (!MapAt(wad, i, &found)) {
+            ++i;
+            continue;
+        }
+        if (index < found.end) {
             *range = found;
             return true;
         }
-        if (i < index && KeyIs(wad, i, kEndmap))
-            return false;
+        i = found.end;
     }
     return false;
 }

@@ -87,7 +87,8 @@ struct LumpsMapRange {
 
 // The map that entry index is the marker or a lump of. A marker is followed by THINGS and
 // LINEDEFS or by at least four binary map lumps (each name once), or by TEXTMAP, in which case
-// the map runs to its ENDMAP. False when the entry belongs to no map.
+// the map runs to its ENDMAP (whatever stands between). False when the entry belongs to no map.
+// Agrees with LumpsTypeDirectory; scans the directory from its start.
 bool LumpsFindMap(const WadRecord& wad, int32_t index, LumpsMapRange* range);
 
 // ---- Pictures

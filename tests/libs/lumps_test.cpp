@@ -148,9 +148,12 @@ TEST(LumpsFindMap, FindsTheMapOfItsMarkerAndOfEachOfItsLumps)
                          {"MAP03", {}},                                       // 8
                          {"TEXTMAP", Writer().text("x=1;").bytes},           // 9
                          {"DIALOGUE", Filled(4, 0)},                          // 10
-                         {"ENDMAP", {}},                                      // 11
-                         {"DIALOGUE", Filled(4, 0)},                          // 12
-                         {"THINGS", Filled(10, 0)}});                         // 13
+                         {"FOO", {}},  // would start a map but stands inside one   // 11
+                         {"THINGS", Filled(10, 0)},                           // 12
+                         {"LINEDEFS", Filled(14, 0)},                         // 13
+                         {"ENDMAP", {}},                                      // 14
+                         {"DIALOGUE", Filled(4, 0)},                          // 15
+                         {"THINGS", Filled(10, 0)}});                         // 16
     struct Case {
         int32_t index;
         bool found;
@@ -158,11 +161,12 @@ TEST(LumpsFindMap, FindsTheMapOfItsMarkerAndOfEachOfItsLumps)
     };
     const LumpsMapRange map01{1, 4, LumpsMapFormat::doom};
     const LumpsMapRange map02{4, 8, LumpsMapFormat::hexen};
-    const LumpsMapRange map03{8, 12, LumpsMapFormat::udmf};
+    const LumpsMapRange map03{8, 15, LumpsMapFormat::udmf};
     const Case cases[] = {
-        {0, false, {}},   {1, true, map01}, {3, true, map01},  {4, true, map02},
-        {7, true, map02}, {8, true, map03}, {10, true, map03}, {11, true, map03},
-        {12, false, {}},  {13, false, {}},  {-1, false, {}},   {14, false, {}},
+        {0, false, {}},    {1, true, map01},  {3, true, map01},  {4, true, map02},
+        {7, true, map02},  {8, true, map03},  {10, true, map03}, {11, true, map03},
+        {12, true, map03}, {14, true, map03}, {15, false, {}},   {16, false, {}},
+        {-1, false, {}},   {17, false, {}},
     };
     for (const Case& c : cases) {
         LumpsMapRange range;
