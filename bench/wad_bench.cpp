@@ -18,6 +18,7 @@
 #include "drennic.h"
 #include "fosker.h"
 #include "pellam.h"
+#include "ratio_reporter.h"
 
 namespace fs = std::filesystem;
 
@@ -276,19 +277,6 @@ void Paste10000(benchmark::State& state)
     DrennicDeinitClipboard();
     PellamDeallocWad(&source);
 }
-
-// Prints the console table as usual and keeps each run's time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                seconds[run.run_name.function_name] = run.real_accumulated_time / run.iterations;
-    }
-    std::map<std::string, double> seconds;
-};
 
 void PrintRatios(const std::map<std::string, double>& seconds)
 {

@@ -38,14 +38,19 @@ void DrawColumn(const uint8_t* bytes, size_t size, size_t at, const Canvas& canv
             Damage(result, "A post runs past the end of the lump.");
         if (top + length > height)
             Damage(result, "A post runs past the picture's height.");
-        const bool insideColumn = x >= 0 && x < canvas.width;
-        for (int32_t i = 0; insideColumn && i < there && top + i < height; ++i) {
-            const int32_t row = y + top + i;
-            if (row < 0 || row >= canvas.height)
-                continue;
-            const size_t pixel = static_cast<size_t>(row) * canvas.width + x;
-            canvas.pixels[pixel] = bytes[first + i];
-            canvas.mask[pixel] = 1;
+        // The post's pixels inside the picture's height and the canvas.
+        const int32_t from = std::max(0, -(y + top));
+        const int32_t to = std::min({there, height - top, canvas.height - (y + top)});
+        if (x >= 0 && x < canvas.width) {
+            // Locals, so that the byte stores are not taken to change the canvas record.
+            uint8_t* const pixels = canvas.pixels;
+            uint8_t* const mask = canvas.mask;
+            const size_t stride = static_cast<size_t>(canvas.width);
+            size_t pixel = static_cast<size_t>(y + top + from) * stride + x;
+            for (int32_t i = from; i < to; ++i, pixel += stride) {
+                pixels[pixel] = bytes[first + i];
+                mask[pixel] = 1;
+            }
         }
         if (there < length || top >= height)
             return;  // nothing behind it can be drawn
