@@ -165,10 +165,7 @@ void CompositeEveryTexture(benchmark::State& state)
     const WadRecord& wad = Freedoom2();
     std::vector<LumpsName> pnames;
     std::vector<LumpsTexture> textures;
-    const LumpsBytes names = LumpsEntryBytes(wad, PellamGetEntryIndex(&wad, "PNAMES"));
-    const LumpsBytes list = LumpsEntryBytes(wad, PellamGetEntryIndex(&wad, "TEXTURE1"));
-    LumpsReadPatchNames(names.data, names.size, &pnames);
-    LumpsReadTextures(list.data, list.size, pnames, &textures);
+    LumpsReadTextureEntry(wad, PellamGetEntryIndex(&wad, "TEXTURE1"), nullptr, &pnames, &textures);
     const LumpsPatchSource source = LumpsMakePatchSource(wad, nullptr);
     LumpsImage image;
     std::vector<LumpsPatchProblem> problems;

@@ -170,6 +170,14 @@ LumpsResult LumpsReadTextures(const uint8_t* bytes, size_t size,
                               const std::vector<LumpsName>& pnames,
                               std::vector<LumpsTexture>* textures);
 
+// The texture list of entry index of wad (TEXTURE1 or TEXTURE2) as LumpsReadTextures reads it,
+// through the last PNAMES of wad or, when it has none, of iwad (optional); pnames receives the
+// names, for the write-back. Refused when neither record has PNAMES or the index is out of
+// range; damaged when PNAMES or the list is.
+LumpsResult LumpsReadTextureEntry(const WadRecord& wad, int32_t index, const WadRecord* iwad,
+                                  std::vector<LumpsName>* pnames,
+                                  std::vector<LumpsTexture>* textures);
+
 // The TEXTURE lump for the list. A patch keeps its stored index when pnames holds its name
 // there; otherwise it takes the first entry of that name, and a name pnames lacks is appended
 // to it (pnames is then to be written back with LumpsWritePatchNames). A patch without a name

@@ -166,6 +166,46 @@ LumpsResult LumpsReadTextures(const uint8_t* bytes, size_t size,
     return result;
 }
 
+namespace {
+
+int32_t LastNamed(const WadRecord& wad, uint64_t key)
+{
+    for (int32_t i = wad.numEntries - 1; i >= 0; --i)
+        if (NameKey(wad.entries[i].name) == key)
+            return i;
+    return -1;
+}
+
+}  // namespace
+
+LumpsResult LumpsReadTextureEntry(const WadRecord& wad, int32_t index, const WadRecord* iwad,
+                                  std::vector<LumpsName>* pnames,
+                                  std::vector<LumpsTexture>* textures)
+{
+    pnames->clear();
+    textures->clear();
+    if (index < 0 || index >= wad.numEntries)
+        return Refused("The texture lump is not in the directory.");
+    constexpr uint64_t kPnames = NameKey("PNAMES");
+    const WadRecord* namesWad = &wad;
+    int32_t namesIndex = LastNamed(wad, kPnames);
+    if (namesIndex < 0 && iwad != nullptr) {
+        namesWad = iwad;
+        namesIndex = LastNamed(*iwad, kPnames);
+    }
+    if (namesIndex < 0)
+        return Refused("There is no PNAMES lump for the textures' patch names.");
+    const LumpsBytes names = LumpsEntryBytes(*namesWad, namesIndex);
+    LumpsResult result = LumpsReadPatchNames(names.data, names.size, pnames);
+    if (result.status == LumpsStatus::refused)
+        return result;
+    const LumpsBytes list = LumpsEntryBytes(wad, index);
+    LumpsResult read = LumpsReadTextures(list.data, list.size, *pnames, textures);
+    if (read.status == LumpsStatus::refused || result.status == LumpsStatus::ok)
+        return read;
+    return result;
+}
+
 LumpsResult LumpsWriteTextures(const std::vector<LumpsTexture>& textures,
                                std::vector<LumpsName>* pnames, std::vector<uint8_t>* bytes)
 {

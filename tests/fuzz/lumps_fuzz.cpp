@@ -142,14 +142,11 @@ void FuzzRecord(const uint8_t* data, size_t size)
         for (const LumpsLine& line : map.lines)
             Check(line.v1 < map.vertices.size() && line.v2 < map.vertices.size(), "line vertices");
     }
-    std::vector<LumpsName> pnames;
-    const LumpsBytes names = LumpsEntryBytes(wad, PellamGetEntryIndex(&wad, "PNAMES"));
-    LumpsReadPatchNames(names.data, names.size, &pnames);
     const LumpsPatchSource source = LumpsMakePatchSource(wad, &wad);
     for (const char* list : {"TEXTURE1", "TEXTURE2"}) {
-        const LumpsBytes lump = LumpsEntryBytes(wad, PellamGetEntryIndex(&wad, list));
+        std::vector<LumpsName> pnames;
         std::vector<LumpsTexture> textures;
-        LumpsReadTextures(lump.data, lump.size, pnames, &textures);
+        LumpsReadTextureEntry(wad, PellamGetEntryIndex(&wad, list), nullptr, &pnames, &textures);
         for (const LumpsTexture& texture : textures) {
             if (!IsSmall(texture.width, texture.height))
                 continue;

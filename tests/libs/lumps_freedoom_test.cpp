@@ -137,10 +137,6 @@ TEST_F(LumpsFreedoom, DecodesEveryPictureFlatTextureMapAndSound)
     for (const Iwad& iwad : iwads_) {
         const WadRecord& wad = iwad.record;
         const LumpsPatchSource patches = LumpsMakePatchSource(wad, nullptr);
-        std::vector<LumpsName> pnames;
-        const LumpsBytes pnamesBytes = LumpsEntryBytes(wad, IndexOf(iwad, "PNAMES"));
-        ASSERT_EQ(LumpsReadPatchNames(pnamesBytes.data, pnamesBytes.size, &pnames).status,
-                  LumpsStatus::ok);
         int textures = 0;
         for (int32_t i = 0; i < wad.numEntries; ++i) {
             const std::string where = std::string(iwad.file) + " entry " + std::to_string(i) + " " +
@@ -166,8 +162,9 @@ TEST_F(LumpsFreedoom, DecodesEveryPictureFlatTextureMapAndSound)
                 break;
             }
             case LumpsType::textures: {
+                std::vector<LumpsName> pnames;
                 std::vector<LumpsTexture> list;
-                result = LumpsReadTextures(lump.data, lump.size, pnames, &list);
+                result = LumpsReadTextureEntry(wad, i, nullptr, &pnames, &list);
                 for (const LumpsTexture& texture : list) {
                     std::vector<LumpsPatchProblem> problems;
                     const LumpsResult drawn =

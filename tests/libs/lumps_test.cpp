@@ -376,6 +376,38 @@ TEST(LumpsTextures, EditedListsWriteValidLumpsAndAddPatchNamesWhenNeeded)
     EXPECT_EQ(LumpsNameText(again[2].patches[0].name), "NEWPATCH");
 }
 
+TEST(LumpsReadTextureEntry, TakesPatchNamesFromTheDocumentElseTheIwad)
+{
+    const Bytes list = TextureLump({{"WALL", 8, 8, {{0, 0, 1}}}});
+    Wad document, iwad, bare;
+    RecordOf(document.get(), {{"TEXTURE1", list}, {"PNAMES", PatchNamesLump({"MINE0", "MINE1"})}});
+    RecordOf(iwad.get(), {{"PNAMES", PatchNamesLump({"IWAD0", "IWAD1"})}});
+    RecordOf(bare.get(), {{"TEXTURE1", list}});
+    struct Case {
+        const char* label;
+        const WadRecord* wad;
+        const WadRecord* iwad;
+        LumpsStatus status;
+        const char* patch;
+    };
+    const Case cases[] = {
+        {"the document's PNAMES", &document.record, &iwad.record, LumpsStatus::ok, "MINE1"},
+        {"the IWAD's PNAMES", &bare.record, &iwad.record, LumpsStatus::ok, "IWAD1"},
+        {"no PNAMES", &bare.record, nullptr, LumpsStatus::refused, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<LumpsName> pnames;
+        std::vector<LumpsTexture> textures;
+        EXPECT_EQ(LumpsReadTextureEntry(*c.wad, 0, c.iwad, &pnames, &textures).status, c.status)
+            << c.label;
+        if (c.status == LumpsStatus::ok) {
+            ASSERT_EQ(textures.size(), 1u) << c.label;
+            EXPECT_EQ(LumpsNameText(textures[0].patches[0].name), c.patch) << c.label;
+            EXPECT_EQ(pnames.size(), 2u) << c.label;
+        }
+    }
+}
+
 TEST(LumpsCompositeTexture, DrawsPatchesInOrderAndFindsThemInTheDocumentThenTheIwad)
 {
     Wad document, iwad;

@@ -86,10 +86,8 @@ inline LumpsResult RunFixture(const LumpFixture& fixture)
     } else {
         std::vector<LumpsName> pnames;
         std::vector<LumpsTexture> textures;
-        const LumpsBytes names = LumpsEntryBytes(wad, PellamGetEntryIndex(&wad, "PNAMES"));
-        const LumpsBytes list = LumpsEntryBytes(wad, PellamGetEntryIndex(&wad, "TEXTURE1"));
-        LumpsReadPatchNames(names.data, names.size, &pnames);
-        LumpsReadTextures(list.data, list.size, pnames, &textures);
+        LumpsReadTextureEntry(wad, PellamGetEntryIndex(&wad, "TEXTURE1"), nullptr, &pnames,
+                              &textures);
         std::vector<LumpsPatchProblem> problems;
         result = textures.empty() ? LumpsResult{LumpsStatus::refused, "no texture"}
                                   : LumpsCompositeTexture(textures[0],
