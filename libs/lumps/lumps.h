@@ -181,8 +181,8 @@ LumpsResult LumpsReadTextureEntry(const WadRecord& wad, int32_t index, const Wad
 // The TEXTURE lump for the list. A patch keeps its stored index when pnames holds its name
 // there; otherwise it takes the first entry of that name, and a name pnames lacks is appended
 // to it (pnames is then to be written back with LumpsWritePatchNames). A patch without a name
-// keeps its index. Refused (bytes empty) when pnames would outgrow 32,767 names or a texture
-// has more than 32,767 patches. An unchanged list read with unchanged PNAMES writes back the
+// keeps its index. Refused (bytes empty, pnames as it was) when pnames would outgrow 32,767
+// names or a texture has more than 32,767 patches. An unchanged list read with unchanged PNAMES writes back the
 // lump it was read from, byte for byte, when that lump lists its textures in order, packed.
 LumpsResult LumpsWriteTextures(const std::vector<LumpsTexture>& textures,
                                std::vector<LumpsName>* pnames, std::vector<uint8_t>* bytes);

@@ -210,6 +210,7 @@ LumpsResult LumpsWriteTextures(const std::vector<LumpsTexture>& textures,
                                std::vector<LumpsName>* pnames, std::vector<uint8_t>* bytes)
 {
     bytes->clear();
+    const size_t namesBefore = pnames->size();
     std::unordered_map<uint64_t, int32_t> firstOfName;
     for (size_t i = pnames->size(); i-- > 0;)
         firstOfName[NameKey((*pnames)[i].data())] = static_cast<int32_t>(i);
@@ -257,6 +258,7 @@ LumpsResult LumpsWriteTextures(const std::vector<LumpsTexture>& textures,
             const int32_t index = indexOf(patch);
             if (index < 0) {
                 bytes->clear();
+                pnames->resize(namesBefore);
                 return Refused("PNAMES would hold more than 32,767 names.");
             }
             Put16(*bytes, static_cast<uint16_t>(patch.originX));

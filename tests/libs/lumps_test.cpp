@@ -376,6 +376,25 @@ TEST(LumpsTextures, EditedListsWriteValidLumpsAndAddPatchNamesWhenNeeded)
     EXPECT_EQ(LumpsNameText(again[2].patches[0].name), "NEWPATCH");
 }
 
+TEST(LumpsTextures, AWriteThatWouldOutgrowPatchNamesIsRefusedAndLeavesThemAsTheyWere)
+{
+    std::vector<LumpsName> pnames;
+    for (int i = 0; i < INT16_MAX; ++i)
+        pnames.push_back(LumpsMakeName(("P" + std::to_string(i)).c_str()));
+    LumpsTexture texture;
+    texture.width = texture.height = 8;
+    texture.patches.resize(2);
+    texture.patches[0].name = pnames[5];
+    texture.patches[1].name = LumpsMakeName("NEWONE");
+    std::vector<LumpsName> written = pnames;
+    Bytes bytes;
+    EXPECT_EQ(LumpsWriteTextures({texture}, &written, &bytes).status, LumpsStatus::refused);
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(written, pnames);
+    texture.patches.pop_back();  // one that PNAMES has is fine
+    EXPECT_EQ(LumpsWriteTextures({texture}, &written, &bytes).status, LumpsStatus::ok);
+}
+
 TEST(LumpsReadTextureEntry, TakesPatchNamesFromTheDocumentElseTheIwad)
 {
     const Bytes list = TextureLump({{"WALL", 8, 8, {{0, 0, 1}}}});
