@@ -395,7 +395,7 @@ std::FILE* CreateNewFile(const char* path)
 bool NameTaken(int error)
 {
 #ifdef _WIN32
-    return error == EEXIST || error == EACCES;  // a directory of that name gives EACCES
+    return error == EEXIST || error == EACCES;  // a file of that name being deleted gives EACCES
 #else
     return error == EEXIST;
 #endif

@@ -164,17 +164,19 @@ TEST_F(FoskerLoad, TakesMarkersSharedLumpsAndADirectoryBeforeTheLumps)
         {things.filePos, 10, "THINGS"},  // the same bytes twice
         {palette.filePos, 0, std::string("ab\0\x01z", 5)},  // name bytes behind the NUL are kept
         {0, 0, "lower"},
+        {things.filePos + 3, 12, "ACROSS"},  // from inside THINGS into PLAYPAL
     };
     Wad wad;
     ASSERT_TRUE(Load(image.Build(), wad.get()));
     ExpectValid(wad.get());
     EXPECT_EQ(std::string(wad->type, 4), "IWAD");
     EXPECT_EQ(Names(wad.get()), (std::vector<std::string>{"F_START", "THINGS", "PREFIX", "PLAYPAL",
-                                                           "THINGS", "ab", "lower"}));
+                                                           "THINGS", "ab", "lower", "ACROSS"}));
     EXPECT_EQ(DataOf(wad.get(), 1), BytesOf("0123456789"));
     EXPECT_EQ(DataOf(wad.get(), 2), BytesOf("0123"));
     EXPECT_EQ(DataOf(wad.get(), 3), BytesOf("palette bytes"));
     EXPECT_EQ(DataOf(wad.get(), 4), BytesOf("0123456789"));
+    EXPECT_EQ(DataOf(wad.get(), 7), BytesOf("3456789palet"));
     EXPECT_EQ(0, std::memcmp(wad->entries[5].name, "ab\0\x01z\0\0\0", 8));
     EXPECT_EQ(wad->lumpData[0], nullptr);
     // Entries that share bytes in the file own separate copies.
