@@ -120,7 +120,8 @@ long MinorFaults()
 // Times read() in each iteration and frees what it made untimed; reports the page faults of the
 // timed part, which tell whether the memory was fresh.
 template <typename Read, typename Free>
-void TimeReads(benchmark::State& state, const std::string& path, Memory memory, Read read, Free free)
+void TimeReads(benchmark::State& state, const std::string& path, Memory memory, Read read,
+               Free free)
 {
     UseMemory(memory);
     long faults = 0;

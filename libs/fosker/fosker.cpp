@@ -358,38 +358,40 @@ uint64_t RandomNumber()
 {
     std::random_device device;
     const uint64_t random = uint64_t{device()} << 32 | device();
-    return random ^ static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    return random ^ static_cast<uint64_t>(now);
 }
 
 // Creates a new file for writing; whatever already has that name (a file, a directory, a symbolic
 // link, dangling or not) is never opened. On nullptr errno says why.
+#ifdef _WIN32
 std::FILE* CreateNewFile(const char* path)
 {
-#ifdef _WIN32
     const int descriptor = _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
                                  _S_IREAD | _S_IWRITE);
-#else
-    const int descriptor = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-#endif
     if (descriptor < 0)
         return nullptr;
-#ifdef _WIN32
     std::FILE* stream = _fdopen(descriptor, "wb");
-#else
-    std::FILE* stream = fdopen(descriptor, "wb");
-#endif
     if (stream == nullptr) {
-        const int error = errno;
-#ifdef _WIN32
         _close(descriptor);
-#else
-        close(descriptor);
-#endif
         std::remove(path);
-        errno = error;
     }
     return stream;
 }
+#else
+std::FILE* CreateNewFile(const char* path)
+{
+    const int descriptor = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor < 0)
+        return nullptr;
+    std::FILE* stream = fdopen(descriptor, "wb");
+    if (stream == nullptr) {
+        close(descriptor);
+        std::remove(path);
+    }
+    return stream;
+}
+#endif
 
 // Whether a failed exclusive create means that something has the name (so another name may do).
 bool NameTaken(int error)

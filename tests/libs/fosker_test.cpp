@@ -285,7 +285,8 @@ TEST_F(FoskerLoad, RefusesLumpsThatTogetherExceedWhatASavedWadHolds)
     // A plain WAD of 3 GB, its two lumps side by side.
     const int32_t half = 1536 << 20;
     const std::string huge = PathOf("huge.wad");
-    WriteSparseWad(huge, 12 + 2 * int64_t{half} + 32, {{12, half, "FIRST"}, {12u + half, half, "SECOND"}});
+    WriteSparseWad(huge, 12 + 2 * int64_t{half} + 32,
+                   {{12, half, "FIRST"}, {12u + half, half, "SECOND"}});
     EXPECT_FALSE(FoskerLoadWadFile(huge.c_str(), wad.get()));
     EXPECT_EQ(wad->numEntries, 0);
     ExpectValid(wad.get());
