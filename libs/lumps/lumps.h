@@ -138,15 +138,15 @@ bool LumpsEncodePng(const std::vector<uint8_t>& rgba, int32_t width, int32_t hei
 
 // ---- Textures
 
-// PNAMES: a count, then that many names. Refused when the lump is shorter than the count or the
-// count is negative; damaged when the names run past the lump (those that are there are kept).
+// PNAMES: a count, then that many names. Refused when the lump is shorter than its 4-byte count or
+// the count is negative; damaged when the names run past the lump (those that are there are kept).
 LumpsResult LumpsReadPatchNames(const uint8_t* bytes, size_t size, std::vector<LumpsName>* names);
 std::vector<uint8_t> LumpsWritePatchNames(const std::vector<LumpsName>& names);
 
 struct LumpsTexturePatch {
     int16_t originX = 0;
     int16_t originY = 0;
-    LumpsName name{};        // resolved through PNAMES; all zero when the index was outside it
+    LumpsName name{};         // resolved through PNAMES; all zero when the index was outside it
     int16_t pnamesIndex = 0;  // the index as stored, kept for the write-back
     int16_t stepDir = 0;      // unused by the game, kept as stored
     int16_t colormap = 0;     // unused by the game, kept as stored
@@ -223,7 +223,7 @@ struct LumpsLine {
     uint16_t flags;
     uint16_t special;    // the line special (a byte in Hexen)
     uint16_t tag;        // the sector tag; Hexen keeps its first argument here
-    uint16_t rightSide;  // sidedef numbers, kNoSide for none
+    uint16_t rightSide;  // sidedef numbers, kLumpsNoSide for none
     uint16_t leftSide;
     bool twoSided;       // flag 0x0004, or both sides there
 };
