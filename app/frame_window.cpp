@@ -12,6 +12,7 @@
 #include "drennic.h"
 #include "fosker.h"
 #include "iwad/choose_iwad_dialog.h"
+#include "iwad/chosen_iwad.h"
 #include "iwad/iwad_settings.h"
 #include "pellam.h"
 #include "resource.h"
@@ -143,6 +144,7 @@ static void ReleaseEverything()
         slot = IwadSlot{};
     }
     DrennicDeinitClipboard();
+    ReleaseChosenIwad();
     PellamDeallocWad(app.currentWad);
     delete app.currentWad;
     app.currentWad = nullptr;

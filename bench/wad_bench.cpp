@@ -14,10 +14,12 @@
 #include <vector>
 
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include "drennic.h"
 #include "fosker.h"
 #include "pellam.h"
+#include "ratio_reporter.h"
 
 namespace fs = std::filesystem;
 
@@ -93,9 +95,10 @@ std::vector<uint8_t> ReadWhole(const std::string& path)
     return bytes;
 }
 
-// Where a read or a load gets its memory from. Fresh: the C library hands every buffer back to
-// the system when it is freed, so each iteration pays for new pages, as the first load of a run
-// does. Reused: freed pages stay with the process and the next iteration writes into them.
+// Where a read or a load gets its memory from. Fresh: between iterations the C library hands
+// every freed page back to the system, those inside the heap too, so each iteration pays for new
+// pages, as the first load of a run does. Reused: freed pages stay with the process and the next
+// iteration writes into them.
 enum class Memory { reused, fresh };
 
 void UseMemory(Memory memory)
@@ -106,25 +109,56 @@ void UseMemory(Memory memory)
     malloc_trim(0);
 }
 
-void PlainRead(benchmark::State& state, const std::string& path, Memory memory)
+// Minor page faults of the process so far: each page the process touches for the first time
+// costs one.
+long MinorFaults()
+{
+    rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Times read() in each iteration and frees what it made untimed; reports the page faults of the
+// timed part, which tell whether the memory was fresh.
+template <typename Read, typename Free>
+void TimeReads(benchmark::State& state, const std::string& path, Memory memory, Read read,
+               Free free)
 {
     UseMemory(memory);
+    long faults = 0;
     for (auto _ : state) {
-        std::FILE* file = std::fopen(path.c_str(), "rb");
-        std::fseek(file, 0, SEEK_END);
-        size_t size = static_cast<size_t>(std::ftell(file));
-        std::fseek(file, 0, SEEK_SET);
-        void* buffer = std::malloc(size);
-        if (std::fread(buffer, 1, size, file) != size)
-            std::abort();
-        std::fclose(file);
-        benchmark::DoNotOptimize(buffer);
+        const long before = MinorFaults();
+        read();
+        faults += MinorFaults() - before;
         state.PauseTiming();
-        std::free(buffer);
+        free();
+        if (memory == Memory::fresh)
+            malloc_trim(0);  // the freed chunks inside the heap give their pages back too
         state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(path)));
+    state.counters["page_faults"] =
+        benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
     UseMemory(Memory::reused);
+}
+
+void PlainRead(benchmark::State& state, const std::string& path, Memory memory)
+{
+    void* buffer = nullptr;
+    TimeReads(
+        state, path, memory,
+        [&] {
+            std::FILE* file = std::fopen(path.c_str(), "rb");
+            std::fseek(file, 0, SEEK_END);
+            size_t size = static_cast<size_t>(std::ftell(file));
+            std::fseek(file, 0, SEEK_SET);
+            buffer = std::malloc(size);
+            if (std::fread(buffer, 1, size, file) != size)
+                std::abort();
+            std::fclose(file);
+            benchmark::DoNotOptimize(buffer);
+        },
+        [&] { std::free(buffer); });
 }
 
 void PlainCopy(benchmark::State& state, const std::string& path)
@@ -142,18 +176,15 @@ void PlainCopy(benchmark::State& state, const std::string& path)
 
 void Load(benchmark::State& state, const std::string& path, Memory memory)
 {
-    UseMemory(memory);
     WadRecord wad;
     PellamDeallocWad(&wad);
-    for (auto _ : state) {
-        if (!FoskerLoadWadFile(path.c_str(), &wad))
-            std::abort();
-        state.PauseTiming();
-        PellamDeallocWad(&wad);
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(path)));
-    UseMemory(Memory::reused);
+    TimeReads(
+        state, path, memory,
+        [&] {
+            if (!FoskerLoadWadFile(path.c_str(), &wad))
+                std::abort();
+        },
+        [&] { PellamDeallocWad(&wad); });
 }
 
 void Save(benchmark::State& state, const std::string& path)
@@ -281,19 +312,6 @@ void Paste10000(benchmark::State& state)
     DrennicDeinitClipboard();
     PellamDeallocWad(&source);
 }
-
-// Prints the console table as usual and keeps each run's time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                seconds[run.run_name.function_name] = run.real_accumulated_time / run.iterations;
-    }
-    std::map<std::string, double> seconds;
-};
 
 void PrintRatios(const std::map<std::string, double>& seconds)
 {

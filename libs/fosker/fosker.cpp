@@ -1,23 +1,33 @@
 #include "fosker.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <new>
+#include <random>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
 
 #include "pellam.h"
 
 #ifdef _WIN32
+#include <io.h>
+#include <sys/stat.h>
 // The two Windows calls the libraries need, declared here so that no Windows header comes in.
 extern "C" __declspec(dllimport) int __stdcall MoveFileExA(const char* existingName,
                                                            const char* newName,
                                                            unsigned long flags);
 extern "C" __declspec(dllimport) unsigned long __stdcall GetFileAttributesA(const char* name);
 #else
+#include <unistd.h>
+
 #include <filesystem>
 #endif
 
@@ -29,6 +39,9 @@ constexpr size_t kDirChunkEntries = 4096;   // directory entries decoded or enco
 constexpr size_t kReadWindow = 1 << 17;     // small lumps are read this many bytes at a time
 constexpr size_t kWriteBuffer = 1 << 17;    // and written through a buffer of this size
 constexpr int64_t kMaxFileOffset = INT32_MAX;  // the game reads WAD offsets as signed 32-bit
+// The most that the lumps of a WAD can add up to: the directory behind them must start at an
+// offset the game can read.
+constexpr int64_t kMaxLumpBytes = kMaxFileOffset - int64_t{kHeaderSize};
 
 // A stream for reading that closes itself. Unbuffered: RangeReader does the buffering.
 struct InputFile {
@@ -144,6 +157,15 @@ private:
     int64_t streamPosition_ = 0;
 };
 
+// The sizes of the entries added up; none is negative.
+int64_t LumpBytes(const std::vector<WadDirEntry>& entries)
+{
+    int64_t total = 0;
+    for (const WadDirEntry& entry : entries)
+        total += entry.size;
+    return total;
+}
+
 // Reads the count directory entries at dirOffset; each must describe bytes inside the file (a
 // zero-size entry may point anywhere).
 bool ReadDirectory(RangeReader& reader, uint32_t dirOffset, int32_t count, int64_t fileSize,
@@ -226,6 +248,10 @@ bool LoadWad(const char* path, WadRecord* wad)
         return false;
     if (!ReadDirectory(reader, dirOffset, count, fileSize, wad->entries))
         return false;
+    // Entries may share bytes, and each gets its own copy: a small file could ask for gigabytes.
+    // What could never be saved again is refused before any copy is made.
+    if (LumpBytes(wad->entries) > kMaxLumpBytes)
+        return false;
     wad->lumpData.assign(static_cast<size_t>(count), nullptr);
     wad->numEntries = count;
     std::memcpy(wad->type, header, 4);
@@ -233,23 +259,20 @@ bool LoadWad(const char* path, WadRecord* wad)
     return ReadLumps(reader, wad);
 }
 
-// The bytes of the header and the directory's place, or negative when the record is not one
-// that can be written: a broken record, or a file too large for the format's offsets.
+// The directory's place in the saved file, or negative when the record is not one that can be
+// written: a broken record, or lumps too large together for the format's offsets.
 int64_t DirectoryOffset(const WadRecord* wad)
 {
     if (wad->numEntries < 0 || wad->entries.size() != static_cast<size_t>(wad->numEntries) ||
         wad->lumpData.size() != wad->entries.size())
         return -1;
-    int64_t offset = kHeaderSize;
     for (int32_t i = 0; i < wad->numEntries; ++i) {
         int32_t size = wad->entries[i].size;
         if (size < 0 || (size > 0 && wad->lumpData[i] == nullptr))
             return -1;
-        offset += size;
-        if (offset > kMaxFileOffset)
-            return -1;
     }
-    return offset;
+    const int64_t lumpBytes = LumpBytes(wad->entries);
+    return lumpBytes <= kMaxLumpBytes ? int64_t{kHeaderSize} + lumpBytes : -1;
 }
 
 bool WriteWad(std::FILE* stream, const WadRecord* wad, uint32_t dirOffset)
@@ -311,18 +334,117 @@ bool ReplaceFile(const std::string& from, const char* to)
 }
 #endif
 
+// The temporary file of a save stands in the target's folder under a name of its own: '~' and
+// random letters and digits, as long as the target's name but 2 to 8 characters, so that its path
+// is no longer than the target's whenever the target's name has 2 characters or more.
+constexpr size_t kMinTemporaryName = 2;
+constexpr size_t kMaxTemporaryName = 8;
+constexpr uint64_t kTemporaryNameTries = 100;
+const char kTemporaryNameDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";  // one case: Windows
+constexpr uint64_t kTemporaryNameBase = sizeof kTemporaryNameDigits - 1;
+
+// Where the file name of path begins, behind its folder.
+size_t NameStart(const std::string& path)
+{
+#ifdef _WIN32
+    const size_t separator = path.find_last_of("\\/:");
+#else
+    const size_t separator = path.find_last_of('/');
+#endif
+    return separator == std::string::npos ? 0 : separator + 1;
+}
+
+uint64_t RandomNumber()
+{
+    std::random_device device;
+    const uint64_t random = uint64_t{device()} << 32 | device();
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    return random ^ static_cast<uint64_t>(now);
+}
+
+// Creates a new file for writing; whatever already has that name (a file, a directory, a symbolic
+// link, dangling or not) is never opened. On nullptr errno says why.
+#ifdef _WIN32
+std::FILE* CreateNewFile(const char* path)
+{
+    const int descriptor = _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+                                 _S_IREAD | _S_IWRITE);
+    if (descriptor < 0)
+        return nullptr;
+    std::FILE* stream = _fdopen(descriptor, "wb");
+    if (stream == nullptr) {
+        _close(descriptor);
+        std::remove(path);
+    }
+    return stream;
+}
+#else
+std::FILE* CreateNewFile(const char* path)
+{
+    const int descriptor = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor < 0)
+        return nullptr;
+    std::FILE* stream = fdopen(descriptor, "wb");
+    if (stream == nullptr) {
+        close(descriptor);
+        std::remove(path);
+    }
+    return stream;
+}
+#endif
+
+// Whether a failed exclusive create means that something has the name (so another name may do).
+bool NameTaken(int error)
+{
+#ifdef _WIN32
+    return error == EEXIST || error == EACCES;  // a file of that name being deleted gives EACCES
+#else
+    return error == EEXIST;
+#endif
+}
+
+// Creates the temporary file beside target: the candidate names are visited from a random one on,
+// so that every name is tried when there are fewer than kTemporaryNameTries of them.
+std::FILE* CreateTemporaryBeside(const char* target, std::string& temporary)
+{
+    const std::string path(target);
+    const size_t nameStart = NameStart(path);
+    const size_t length =
+        std::clamp(path.size() - nameStart, kMinTemporaryName, kMaxTemporaryName);
+    uint64_t names = 1;
+    for (size_t i = 1; i < length; ++i)
+        names *= kTemporaryNameBase;
+    const uint64_t first = RandomNumber() % names;
+    temporary.assign(path, 0, nameStart);
+    temporary.append(length, '~');
+    for (uint64_t i = 0; i < std::min(names, kTemporaryNameTries); ++i) {
+        uint64_t value = (first + i) % names;
+        for (size_t at = temporary.size() - 1; at > nameStart; --at, value /= kTemporaryNameBase)
+            temporary[at] = kTemporaryNameDigits[value % kTemporaryNameBase];
+        std::FILE* stream = CreateNewFile(temporary.c_str());
+        if (stream != nullptr || !NameTaken(errno))
+            return stream;
+    }
+    return nullptr;
+}
+
 // Writes a new file beside path through write(stream), checks every step, and only then puts it
 // in place of path; on any failure the temporary file goes and path is untouched.
 template <typename Writer>
 bool WriteReplacing(const char* path, Writer write)
 {
-    const std::string temporary = std::string(path) + ".tarvok-tmp";
     std::vector<char> buffer(kWriteBuffer);  // outlives the stream
-    std::FILE* stream = std::fopen(temporary.c_str(), "wb");
+    std::string temporary;
+    std::FILE* stream = CreateTemporaryBeside(path, temporary);
     if (stream == nullptr)
         return false;
     std::setvbuf(stream, buffer.data(), _IOFBF, buffer.size());
-    bool written = write(stream) && std::fflush(stream) == 0 && !std::ferror(stream);
+    bool written = false;
+    try {
+        written = write(stream);
+    } catch (const std::exception&) {
+    }
+    written = written && std::fflush(stream) == 0 && !std::ferror(stream);
     written = std::fclose(stream) == 0 && written;
     if (written && ReplaceFile(temporary, path))
         return true;
@@ -359,7 +481,7 @@ bool FoskerSaveWadFile(const char* path, const WadRecord* wad)
         return WriteReplacing(path, [wad, dirOffset](std::FILE* stream) {
             return WriteWad(stream, wad, static_cast<uint32_t>(dirOffset));
         });
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {  // no memory, or no source of random names
         return false;
     }
 }
@@ -376,7 +498,7 @@ bool FoskerLoadLump(uint8_t** dataOut, int32_t* sizeOut, const char* path)
     if (file.stream == nullptr)
         return false;
     const int64_t size = StreamSize(file.stream);
-    if (size < 0 || size > INT32_MAX)
+    if (size < 0 || size > kMaxLumpBytes)  // could never be saved in a WAD
         return false;
     // A new buffer even for an empty file, so that success always hands one over.
     uint8_t* data = static_cast<uint8_t*>(std::malloc(size > 0 ? static_cast<size_t>(size) : 1));
@@ -399,7 +521,17 @@ bool FoskerSaveLump(const uint8_t* data, int32_t size, const char* path)
         return WriteReplacing(path, [data, size](std::FILE* stream) {
             return size == 0 || WriteExactly(stream, data, static_cast<size_t>(size));
         });
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         return false;
     }
+}
+
+bool FoskerLumpFits(const WadRecord* wad, int32_t index, int64_t size)
+{
+    if (wad == nullptr || size < 0 || wad->entries.size() != static_cast<size_t>(wad->numEntries))
+        return false;
+    int64_t others = LumpBytes(wad->entries);
+    if (index >= 0 && index < wad->numEntries)
+        others -= wad->entries[index].size;
+    return size <= kMaxLumpBytes - others;
 }

@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#endif
 
 #include "fosker.h"
 #include "pellam.h"
@@ -53,7 +61,42 @@ std::vector<std::string> FolderListing(const fs::path& folder)
     std::vector<std::string> names;
     for (const auto& item : fs::directory_iterator(folder))
         names.push_back(item.path().filename().string());
+    std::sort(names.begin(), names.end());
     return names;
+}
+
+// The most that the lumps of a WAD may add up to: 12 + this is 2^31 - 1, the last directory
+// offset the game reads as a signed number.
+constexpr int64_t kMaxLumpBytes = 2147483635;
+
+// A record whose entries have those sizes, in buffers that are never written: the pages cost
+// nothing until touched, so a record of gigabytes is cheap as long as nothing reads it.
+void FillUntouched(WadRecord* wad, const std::vector<int32_t>& sizes)
+{
+    for (int32_t size : sizes) {
+        PellamInsertEntry(wad, wad->numEntries, "HUGE");
+        WadDirEntry& entry = wad->entries.back();
+        wad->lumpData.back() = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(size)));
+        ASSERT_NE(wad->lumpData.back(), nullptr) << size;
+        entry.size = size;
+    }
+}
+
+// A WAD file of fileSize bytes that holds only its header and, at the end, the directory: the
+// gap between is a hole in the file, which costs no disk.
+void WriteSparseWad(const fs::path& path, int64_t fileSize, const std::vector<RawEntry>& entries)
+{
+    WadImage directory;
+    directory.entries = entries;
+    directory.headerOffset = static_cast<uint32_t>(fileSize - 16 * int64_t(entries.size()));
+    directory.dirOffset = 12;
+    const Bytes image = directory.Build();
+    WriteFile(path, Bytes(image.begin(), image.begin() + 12));
+    fs::resize_file(path, static_cast<uintmax_t>(*directory.headerOffset));
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out.write(reinterpret_cast<const char*>(image.data() + 12),
+              static_cast<std::streamsize>(image.size() - 12));
+    ASSERT_TRUE(out.good()) << path.string();
 }
 
 }  // namespace
@@ -121,17 +164,19 @@ TEST_F(FoskerLoad, TakesMarkersSharedLumpsAndADirectoryBeforeTheLumps)
         {things.filePos, 10, "THINGS"},  // the same bytes twice
         {palette.filePos, 0, std::string("ab\0\x01z", 5)},  // name bytes behind the NUL are kept
         {0, 0, "lower"},
+        {things.filePos + 3, 12, "ACROSS"},  // from inside THINGS into PLAYPAL
     };
     Wad wad;
     ASSERT_TRUE(Load(image.Build(), wad.get()));
     ExpectValid(wad.get());
     EXPECT_EQ(std::string(wad->type, 4), "IWAD");
     EXPECT_EQ(Names(wad.get()), (std::vector<std::string>{"F_START", "THINGS", "PREFIX", "PLAYPAL",
-                                                           "THINGS", "ab", "lower"}));
+                                                           "THINGS", "ab", "lower", "ACROSS"}));
     EXPECT_EQ(DataOf(wad.get(), 1), BytesOf("0123456789"));
     EXPECT_EQ(DataOf(wad.get(), 2), BytesOf("0123"));
     EXPECT_EQ(DataOf(wad.get(), 3), BytesOf("palette bytes"));
     EXPECT_EQ(DataOf(wad.get(), 4), BytesOf("0123456789"));
+    EXPECT_EQ(DataOf(wad.get(), 7), BytesOf("3456789palet"));
     EXPECT_EQ(0, std::memcmp(wad->entries[5].name, "ab\0\x01z\0\0\0", 8));
     EXPECT_EQ(wad->lumpData[0], nullptr);
     // Entries that share bytes in the file own separate copies.
@@ -222,6 +267,31 @@ TEST_F(FoskerLoad, RefusesEveryMalformedFile)
     EXPECT_EQ(wad->numEntries, 0);
 }
 
+TEST_F(FoskerLoad, RefusesLumpsThatTogetherExceedWhatASavedWadHolds)
+{
+    // 2,048 entries over one 1 MB lump: a 1 MB file whose copies would take 2 GB.
+    WadImage shared;
+    RawEntry lump = shared.Lump("LUMP", std::string(1 << 20, 'x'));
+    shared.entries.assign(2048, lump);
+    Wad wad;
+    EXPECT_FALSE(Load(shared.Build(), wad.get()));
+    EXPECT_EQ(wad->numEntries, 0);
+
+    // One byte past the bound: 2,047 full copies and one 12 bytes short of the lump.
+    shared.entries.assign(2047, lump);
+    shared.entries.push_back({lump.filePos, (1 << 20) - 12, "LAST"});
+    EXPECT_FALSE(Load(shared.Build(), wad.get()));
+
+    // A plain WAD of 3 GB, its two lumps side by side.
+    const int32_t half = 1536 << 20;
+    const std::string huge = PathOf("huge.wad");
+    WriteSparseWad(huge, 12 + 2 * int64_t{half} + 32,
+                   {{12, half, "FIRST"}, {12u + half, half, "SECOND"}});
+    EXPECT_FALSE(FoskerLoadWadFile(huge.c_str(), wad.get()));
+    EXPECT_EQ(wad->numEntries, 0);
+    ExpectValid(wad.get());
+}
+
 class FoskerSave : public FolderTest {};
 
 TEST_F(FoskerSave, WritesHeaderLumpsInDirectoryOrderAndTheDirectoryLast)
@@ -275,6 +345,169 @@ TEST_F(FoskerSave, LeavesTheOldFileByteIdenticalWhenItCannotSave)
     EXPECT_EQ(ReadFile(target), old);
 }
 
+TEST_F(FoskerSave, RefusesLumpsTooLargeTogetherForTheDirectoryOffset)
+{
+    const Bytes old = BytesOf("PWAD old contents");
+    const std::string target = PathOf("target.wad");
+    WriteFile(target, old);
+    Wad wad;
+    FillUntouched(wad.get(), {1 << 30, (1 << 30) - 12});  // one byte more than kMaxLumpBytes
+    EXPECT_FALSE(FoskerSaveWadFile(target.c_str(), wad.get()));
+    EXPECT_EQ(ReadFile(target), old);
+    EXPECT_EQ(FolderListing(Folder()), std::vector<std::string>{"target.wad"});
+}
+
+TEST_F(FoskerSave, SavesUnderTheLongestNamesTheFolderTakes)
+{
+    // The longest file name is 255 characters; on Windows the whole path is at most 259.
+#ifdef _WIN32
+    const size_t longest = std::min<size_t>(255, 259 - Folder().string().size() - 1);
+#else
+    const size_t longest = 255;
+#endif
+    Wad wad;
+    wadtest::Fill(wad.get(), {"LONG"});
+    for (size_t length : {longest - 10, longest - 1, longest}) {
+        const std::string name = std::string(length - 4, 'n') + ".wad";
+        const std::string path = PathOf(name);
+        ASSERT_EQ(path.size(), Folder().string().size() + 1 + length);
+        EXPECT_TRUE(FoskerSaveWadFile(path.c_str(), wad.get())) << length;
+        EXPECT_TRUE(FoskerSaveWadFile(path.c_str(), wad.get())) << length << ", over the first";
+        EXPECT_TRUE(FoskerSaveLump(wad->lumpData[0], 4, path.c_str())) << length;
+        EXPECT_EQ(ReadFile(path), BytesOf("LONG")) << length;
+        EXPECT_EQ(FolderListing(Folder()), std::vector<std::string>{name}) << length;
+        fs::remove(path);
+    }
+}
+
+// Something planted where a save might put its temporary file: the save goes around it and never
+// writes through it. What used to be the fixed name, and, for a name of two characters, every one
+// of its 36 temporary names ('~' and a letter or digit).
+class FoskerSavePlanted : public FolderTest {
+protected:
+    // A symbolic link to the victim, or a directory where links cannot be made (Wine).
+    void Plant(const std::string& name)
+    {
+        std::error_code error;
+        fs::create_symlink(victim_, Folder() / name, error);
+        if (error)
+            fs::create_directory(Folder() / name);
+        planted_.push_back(name);
+    }
+    void SetUp() override
+    {
+        FolderTest::SetUp();
+        victim_ = Folder() / "victim";
+        WriteFile(victim_, BytesOf("the user's other file"));
+        wadtest::Fill(wad_.get(), {"NEW"});
+    }
+    // The save went past every plant and wrote nothing through them.
+    void ExpectUntouched(const std::vector<std::string>& alsoThere)
+    {
+        EXPECT_EQ(ReadFile(victim_), BytesOf("the user's other file"));
+        std::vector<std::string> expected = planted_;
+        expected.push_back("victim");
+        expected.insert(expected.end(), alsoThere.begin(), alsoThere.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(FolderListing(Folder()), expected);
+    }
+    fs::path victim_;
+    std::vector<std::string> planted_;
+    Wad wad_;
+};
+
+TEST_F(FoskerSavePlanted, GoesAroundALinkOrADirectoryAtTheOldTemporaryName)
+{
+    Plant("link.wad.tarvok-tmp");
+    fs::create_directory(Folder() / "folder.wad.tarvok-tmp");
+    planted_.push_back("folder.wad.tarvok-tmp");
+    for (const char* name : {"link.wad", "folder.wad"}) {
+        EXPECT_TRUE(FoskerSaveWadFile(PathOf(name).c_str(), wad_.get())) << name;
+        Wad reloaded;
+        EXPECT_TRUE(FoskerLoadWadFile(PathOf(name).c_str(), reloaded.get())) << name;
+        EXPECT_EQ(Names(reloaded.get()), std::vector<std::string>{"NEW"}) << name;
+        EXPECT_TRUE(FoskerSaveLump(wad_->lumpData[0], 3, PathOf(name).c_str())) << name;
+        EXPECT_EQ(ReadFile(PathOf(name)), BytesOf("NEW")) << name;
+    }
+    ExpectUntouched({"folder.wad", "link.wad"});
+}
+
+TEST_F(FoskerSavePlanted, TriesEveryTemporaryNameAndFailsCleanlyWhenAllAreTaken)
+{
+    const std::string digits = "0123456789abcdefghijklmnopqrstuvwxyz";
+    for (char c : digits)
+        if (c != 'q')
+            Plant(std::string("~") + c);
+    const std::string target = PathOf("ab");
+    ASSERT_TRUE(FoskerSaveWadFile(target.c_str(), wad_.get()));
+    ASSERT_TRUE(FoskerSaveLump(wad_->lumpData[0], 3, target.c_str()));
+    ExpectUntouched({"ab"});
+
+    Plant("~q");
+    EXPECT_FALSE(FoskerSaveWadFile(target.c_str(), wad_.get()));
+    EXPECT_FALSE(FoskerSaveLump(wad_->lumpData[0], 3, PathOf("cd").c_str()));
+    EXPECT_EQ(ReadFile(target), BytesOf("NEW"));
+    ExpectUntouched({"ab"});
+}
+
+TEST_F(FoskerSave, LeavesNoTemporaryFileWhenTheReplaceFails)
+{
+    Wad wad;
+    wadtest::Fill(wad.get(), {"NEW"});
+    fs::create_directory(Folder() / "folder.wad");
+    EXPECT_FALSE(FoskerSaveWadFile(PathOf("folder.wad").c_str(), wad.get()));
+    EXPECT_FALSE(FoskerSaveLump(wad->lumpData[0], 3, PathOf("folder.wad").c_str()));
+    EXPECT_EQ(FolderListing(Folder()), std::vector<std::string>{"folder.wad"});
+}
+
+#ifndef _WIN32
+TEST_F(FoskerSave, FailsOnAWriteThatDoesNotFitAndLeavesTheOldFile)
+{
+    // A file size limit makes every write past 4 KB fail (EFBIG), as a full disk would.
+    const Bytes old = BytesOf("PWAD old contents");
+    const std::string target = PathOf("target.wad");
+    WriteFile(target, old);
+    Wad wad;
+    wadtest::AddEntry(wad.get(), "BIG", std::string(64 << 10, 'b'));
+    rlimit saved = {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool wadSaved = FoskerSaveWadFile(target.c_str(), wad.get());
+    const bool lumpSaved = FoskerSaveLump(wad->lumpData[0], wad->entries[0].size, target.c_str());
+    setrlimit(RLIMIT_FSIZE, &saved);  // before anything is reported to a file
+    EXPECT_FALSE(wadSaved);
+    EXPECT_FALSE(lumpSaved);
+    EXPECT_EQ(ReadFile(target), old);
+    EXPECT_EQ(FolderListing(Folder()), std::vector<std::string>{"target.wad"});
+}
+
+TEST_F(FoskerSave, TheSavedFileKeepsTheOldOnesPermissions)
+{
+    Wad wad;
+    wadtest::Fill(wad.get(), {"NEW"});
+    const mode_t mask = umask(022);
+    for (mode_t mode : {0600, 0640, 0755}) {
+        const std::string target = PathOf("target.wad");
+        WriteFile(target, BytesOf("old"));
+        ASSERT_EQ(chmod(target.c_str(), mode), 0);
+        EXPECT_TRUE(FoskerSaveWadFile(target.c_str(), wad.get()));
+        EXPECT_TRUE(FoskerSaveLump(wad->lumpData[0], 3, PathOf("target.lmp").c_str()));
+        EXPECT_TRUE(FoskerSaveLump(wad->lumpData[0], 3, PathOf("target.lmp").c_str()));
+        struct stat saved = {};
+        ASSERT_EQ(stat(target.c_str(), &saved), 0);
+        EXPECT_EQ(saved.st_mode & 07777, mode) << std::oct << mode;
+        ASSERT_EQ(stat(PathOf("target.lmp").c_str(), &saved), 0);
+        EXPECT_EQ(saved.st_mode & 07777, 0644u) << "a new file gets the usual mode";
+        fs::remove(target);
+        fs::remove(PathOf("target.lmp"));
+    }
+    umask(mask);
+}
+#endif
+
 class FoskerLump : public FolderTest {};
 
 TEST_F(FoskerLump, SavesAndLoadsTheRawBytes)
@@ -308,10 +541,40 @@ TEST_F(FoskerLump, RefusesAMissingFileAndOneTooLargeForItsSize)
     EXPECT_FALSE(FoskerLoadLump(&data, &size, PathOf("missing.lmp").c_str()));
     EXPECT_EQ(data, nullptr);
 
-    // 2 GB: one byte more than a signed 32-bit size holds (a sparse file, so it costs no disk).
+    // Sparse files, so they cost no disk: one byte more than a WAD can hold, the largest signed
+    // 32-bit size, and one byte more than that.
     const std::string huge = PathOf("huge.lmp");
-    WriteFile(huge, {});
-    fs::resize_file(huge, uintmax_t{1} << 31);
-    EXPECT_FALSE(FoskerLoadLump(&data, &size, huge.c_str()));
-    EXPECT_EQ(data, nullptr);
+    for (int64_t length : {kMaxLumpBytes + 1, int64_t{2147483647}, int64_t{2147483648}}) {
+        WriteFile(huge, {});
+        fs::resize_file(huge, static_cast<uintmax_t>(length));
+        EXPECT_FALSE(FoskerLoadLump(&data, &size, huge.c_str())) << length;
+        EXPECT_EQ(data, nullptr) << length;
+    }
+}
+
+TEST(FoskerLumpFits, CountsTheOtherEntriesAgainstTheBound)
+{
+    Wad empty;
+    EXPECT_TRUE(FoskerLumpFits(empty.get(), 0, 2147483635));
+    EXPECT_FALSE(FoskerLumpFits(empty.get(), 0, 2147483636));
+    EXPECT_FALSE(FoskerLumpFits(empty.get(), 0, -1));
+    EXPECT_TRUE(FoskerLumpFits(empty.get(), 0, 0));
+
+    // 2^30 + (2^30 - 100) bytes leave room for 87 more.
+    Wad wad;
+    FillUntouched(wad.get(), {1 << 30, (1 << 30) - 100});
+    struct Case {
+        int32_t index;
+        int64_t size;
+        bool fits;
+    };
+    const Case cases[] = {
+        {-1, 87, true},          {-1, 88, false},         {2, 87, true},
+        {2, 88, false},          {0, 1073741911, true},   {0, 1073741912, false},
+        {1, 1073741811, true},   {1, 1073741812, false},  {1, 0, true},
+        {0, INT64_MAX, false},   {0, -5, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FoskerLumpFits(wad.get(), c.index, c.size), c.fits)
+            << "index " << c.index << ", size " << c.size;
 }

@@ -1,0 +1,225 @@
+// Benchmarks of the lump library: typing whole directories, decoding every picture of
+// freedoom2.wad against a plain copy of the same bytes, compositing every texture of TEXTURE1,
+// and a PNG of TITLEPIC.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fosker.h"
+#include "lumps.h"
+#include "pellam.h"
+#include "ratio_reporter.h"
+
+namespace {
+
+const char kFreedoom2[] = "/usr/share/games/doom/freedoom2.wad";
+constexpr int32_t kManyEntries = 65536;
+
+const WadRecord& Freedoom2()
+{
+    static WadRecord wad = [] {
+        WadRecord loaded;
+        PellamDeallocWad(&loaded);
+        if (!FoskerLoadWadFile(kFreedoom2, &loaded)) {
+            std::fprintf(stderr, "cannot load %s\n", kFreedoom2);
+            std::exit(1);
+        }
+        return loaded;
+    }();
+    return wad;
+}
+
+void Append(WadRecord* wad, const char* name, const std::vector<uint8_t>& bytes)
+{
+    char padded[9] = {};
+    std::strncpy(padded, name, 8);
+    PellamInsertEntry(wad, wad->numEntries, padded);
+    PellamReplaceEntry(wad, wad->numEntries - 1, padded, bytes.data(),
+                       static_cast<int32_t>(bytes.size()));
+}
+
+// A 32x32 picture, each column one post of 32 pixels.
+std::vector<uint8_t> Picture32()
+{
+    std::vector<uint8_t> bytes(8 + 4 * 32);
+    bytes[0] = bytes[2] = 32;
+    for (int column = 0; column < 32; ++column) {
+        const size_t at = bytes.size();
+        for (int i = 0; i < 4; ++i)
+            bytes[8 + 4 * column + i] = static_cast<uint8_t>(at >> (8 * i));
+        bytes.insert(bytes.end(), {0, 32, 0});
+        bytes.insert(bytes.end(), 32, static_cast<uint8_t>(column));
+        bytes.insert(bytes.end(), {0, 0xFF});
+    }
+    return bytes;
+}
+
+// 65,536 entries: in every 16 a marker, 6 pictures, 2 DMX sounds, 2 texts, a MIDI and a PNG
+// header, 3 lumps of data; a flat namespace of 1,024 flats and a map every 4,096 entries.
+const WadRecord& ManyEntries()
+{
+    static WadRecord wad = [] {
+        WadRecord made;
+        PellamAllocWad(&made);
+        const std::vector<uint8_t> picture = Picture32();
+        const std::vector<uint8_t> sound = [] {
+            std::vector<uint8_t> bytes = {3, 0, 0x11, 0x2B, 0, 4, 0, 0};
+            bytes.resize(8 + 1024, 128);
+            return bytes;
+        }();
+        const std::string textLine = "Patch File for DeHackEd v3.0\r\nThing 1 (Player)\r\n";
+        const std::vector<uint8_t> text(textLine.begin(), textLine.end());
+        const std::vector<uint8_t> midi = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 0, 96};
+        const std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0};
+        const std::vector<uint8_t> data(256, 1), flat(4096, 7), mapLump(140, 0);
+        Append(&made, "F_START", {});
+        for (int i = 0; i < 1024; ++i)
+            Append(&made, ("FLAT" + std::to_string(i)).c_str(), flat);
+        Append(&made, "F_END", {});
+        while (made.numEntries < kManyEntries) {
+            const int32_t i = made.numEntries;
+            const std::string name = "L" + std::to_string(i);
+            if (i % 4096 == 0 && i + 11 <= kManyEntries) {
+                Append(&made, ("MAP" + std::to_string(i / 4096)).c_str(), {});
+                for (const char* lump : {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",
+                                         "SSECTORS", "NODES", "SECTORS", "REJECT", "BLOCKMAP"})
+                    Append(&made, lump, mapLump);
+                continue;
+            }
+            const int kind = i % 16;
+            Append(&made, name.c_str(),
+                   kind == 0    ? std::vector<uint8_t>()
+                   : kind <= 6  ? picture
+                   : kind <= 8  ? sound
+                   : kind <= 10 ? text
+                   : kind == 11 ? midi
+                   : kind == 12 ? png
+                                : data);
+        }
+        return made;
+    }();
+    return wad;
+}
+
+void TypeDirectory(benchmark::State& state, const WadRecord& wad)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LumpsTypeDirectory(wad).data());
+    state.counters["entries"] = wad.numEntries;
+}
+
+std::vector<int32_t> PicturesOf(const WadRecord& wad)
+{
+    const std::vector<LumpsType> types = LumpsTypeDirectory(wad);
+    std::vector<int32_t> pictures;
+    for (int32_t i = 0; i < wad.numEntries; ++i)
+        if (types[i] == LumpsType::picture)
+            pictures.push_back(i);
+    return pictures;
+}
+
+// Every picture into an indexed image of its own.
+void DecodeEveryPicture(benchmark::State& state)
+{
+    const WadRecord& wad = Freedoom2();
+    const std::vector<int32_t> pictures = PicturesOf(wad);
+    std::vector<LumpsImage> images(pictures.size());
+    for (auto _ : state)
+        for (size_t i = 0; i < pictures.size(); ++i) {
+            const LumpsBytes lump = LumpsEntryBytes(wad, pictures[i]);
+            if (LumpsDecodePicture(lump.data, lump.size, &images[i]).status != LumpsStatus::ok)
+                std::abort();
+        }
+    double lumpBytes = 0, imageBytes = 0;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        lumpBytes += LumpsEntryBytes(wad, pictures[i]).size;
+        imageBytes += 2.0 * images[i].pixels.size();  // the pixels and their mask
+    }
+    state.counters["pictures"] = static_cast<double>(pictures.size());
+    state.counters["lump_MB"] = lumpBytes / 1e6;
+    state.counters["image_MB"] = imageBytes / 1e6;
+}
+
+// The floor for the decode: the same lumps' bytes copied into a buffer each, as much memory
+// traffic as reading them once.
+void CopyEveryPicture(benchmark::State& state)
+{
+    const WadRecord& wad = Freedoom2();
+    const std::vector<int32_t> pictures = PicturesOf(wad);
+    std::vector<std::vector<uint8_t>> copies(pictures.size());
+    for (auto _ : state)
+        for (size_t i = 0; i < pictures.size(); ++i) {
+            const LumpsBytes lump = LumpsEntryBytes(wad, pictures[i]);
+            copies[i].assign(lump.data, lump.data + lump.size);
+            benchmark::DoNotOptimize(copies[i].data());
+        }
+    state.counters["pictures"] = static_cast<double>(pictures.size());
+}
+
+void CompositeEveryTexture(benchmark::State& state)
+{
+    const WadRecord& wad = Freedoom2();
+    std::vector<LumpsName> pnames;
+    std::vector<LumpsTexture> textures;
+    LumpsReadTextureEntry(wad, PellamGetEntryIndex(&wad, "TEXTURE1"), nullptr, &pnames, &textures);
+    const LumpsPatchSource source = LumpsMakePatchSource(wad, nullptr);
+    LumpsImage image;
+    std::vector<LumpsPatchProblem> problems;
+    for (auto _ : state)
+        for (const LumpsTexture& texture : textures)
+            if (LumpsCompositeTexture(texture, source, &image, &problems).status != LumpsStatus::ok)
+                std::abort();
+    state.counters["textures"] = static_cast<double>(textures.size());
+}
+
+// TITLEPIC as the texture window exports it: decoded, through palette 0, encoded.
+void PngOfTitlepic(benchmark::State& state)
+{
+    const WadRecord& wad = Freedoom2();
+    const LumpsBytes title = LumpsEntryBytes(wad, PellamGetEntryIndex(&wad, "TITLEPIC"));
+    const LumpsBytes playpal = LumpsEntryBytes(wad, PellamGetEntryIndex(&wad, "PLAYPAL"));
+    std::vector<uint8_t> png;
+    for (auto _ : state) {
+        LumpsImage image;
+        LumpsDecodePicture(title.data, title.size, &image);
+        if (!LumpsEncodePng(LumpsImageToRgba(image, playpal.data, kLumpsPaletteSize), image.width,
+                            image.height, &png))
+            std::abort();
+    }
+    state.counters["png_bytes"] = static_cast<double>(png.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::RegisterBenchmark("TypeDirectory/freedoom2",
+                                 [](benchmark::State& state) { TypeDirectory(state, Freedoom2()); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("TypeDirectory/65536_entries",
+                                 [](benchmark::State& state) { TypeDirectory(state, ManyEntries()); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("CopyEveryPicture/freedoom2", CopyEveryPicture)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("DecodeEveryPicture/freedoom2", DecodeEveryPicture)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("CompositeEveryTexture/freedoom2_TEXTURE1", CompositeEveryTexture)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("PngOfTitlepic/freedoom2", PngOfTitlepic)
+        ->Unit(benchmark::kMillisecond);
+
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const double decode = reporter.seconds["DecodeEveryPicture/freedoom2"];
+    const double copy = reporter.seconds["CopyEveryPicture/freedoom2"];
+    if (decode > 0 && copy > 0)
+        std::printf("\nDecode of every picture %.2f ms / plain copy %.2f ms = %.2fx\n", decode * 1e3,
+                    copy * 1e3, decode / copy);
+    return 0;
+}

@@ -1,0 +1,56 @@
+#include "iwad/chosen_iwad.h"
+
+#include <cstring>
+#include <string>
+
+#include "app/app_state.h"
+#include "fosker.h"
+#include "iwad/iwad_settings.h"
+#include "pellam.h"
+
+namespace {
+
+// The last load: its path, and whether it succeeded. A failed load is remembered too, so that a
+// window repainting without an IWAD does not read the file again at every paint.
+struct ChosenIwadCache {
+    WadRecord record;
+    std::string path;
+    bool tried = false;
+    bool loaded = false;
+};
+
+ChosenIwadCache cache;
+
+}  // namespace
+
+const char* ChosenIwadPath()
+{
+    if (!app.useIwad || app.iwadIndex < 0 || app.iwadIndex >= kIwadSlotCount)
+        return nullptr;
+    const char* path = app.iwadSlots[app.iwadIndex].path;
+    if (path == nullptr || path[0] == '\0' || std::strncmp(path, kEmptySlot, sizeof kEmptySlot - 1) == 0)
+        return nullptr;
+    return path;
+}
+
+const WadRecord* ChosenIwad()
+{
+    const char* path = ChosenIwadPath();
+    if (path == nullptr)
+        return nullptr;
+    if (!cache.tried || cache.path != path) {
+        SetCursor(app.waitCursor);
+        cache.loaded = FoskerLoadWadFile(path, &cache.record);
+        SetCursor(app.arrowCursor);
+        cache.path = path;
+        cache.tried = true;
+    }
+    return cache.loaded ? &cache.record : nullptr;
+}
+
+void ReleaseChosenIwad()
+{
+    PellamDeallocWad(&cache.record);
+    cache.path.clear();
+    cache.tried = cache.loaded = false;
+}

@@ -1,0 +1,290 @@
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "lumps.h"
+#include "lumps_internal.h"
+
+using namespace lumps_internal;
+
+namespace {
+
+constexpr size_t kProbeBytes = 512;  // what typing reads of a lump, a picture's columns aside
+constexpr size_t kRawScreenSize = 320 * 200;
+constexpr int kMinBinaryMapLumps = 4;
+
+constexpr uint64_t kThings = NameKey("THINGS");
+constexpr uint64_t kLinedefs = NameKey("LINEDEFS");
+constexpr uint64_t kBehavior = NameKey("BEHAVIOR");
+constexpr uint64_t kTextmap = NameKey("TEXTMAP");
+constexpr uint64_t kEndmap = NameKey("ENDMAP");
+
+// The lumps of a binary map, in the order the game's map loader expects them.
+constexpr uint64_t kBinaryMapLumps[] = {
+    kThings,           kLinedefs,           NameKey("SIDEDEFS"), NameKey("VERTEXES"),
+    NameKey("SEGS"),   NameKey("SSECTORS"), NameKey("NODES"),    NameKey("SECTORS"),
+    NameKey("REJECT"), NameKey("BLOCKMAP"), kBehavior,           NameKey("SCRIPTS"),
+};
+
+// Namespace markers: flats, sprites and patches, each with a single and a doubled letter.
+struct Namespace {
+    char kind;
+    uint64_t start, doubledStart, end, doubledEnd;
+};
+constexpr Namespace kNamespaces[] = {
+    {'F', NameKey("F_START"), NameKey("FF_START"), NameKey("F_END"), NameKey("FF_END")},
+    {'S', NameKey("S_START"), NameKey("SS_START"), NameKey("S_END"), NameKey("SS_END")},
+    {'P', NameKey("P_START"), NameKey("PP_START"), NameKey("P_END"), NameKey("PP_END")},
+};
+
+constexpr uint64_t kEndoomNames[] = {NameKey("ENDOOM"), NameKey("ENDTEXT"), NameKey("ENDBOOM"),
+                                     NameKey("ENDSTRF")};
+
+template <size_t N>
+bool IsOneOf(uint64_t key, const uint64_t (&keys)[N])
+{
+    return std::find(keys, keys + N, key) != keys + N;
+}
+
+bool IsBinaryMapLump(uint64_t key)
+{
+    return IsOneOf(key, kBinaryMapLumps);
+}
+
+uint64_t KeyAt(const WadRecord& wad, int32_t index)
+{
+    return NameKey(wad.entries[index].name);
+}
+
+bool KeyIs(const WadRecord& wad, int32_t index, uint64_t key)
+{
+    return index >= 0 && index < wad.numEntries && KeyAt(wad, index) == key;
+}
+
+// Whether entry index is a map's marker, and if so the map's range.
+bool MapAt(const WadRecord& wad, int32_t index, LumpsMapRange* range)
+{
+    const uint64_t key = KeyAt(wad, index);
+    if (IsBinaryMapLump(key) || key == kTextmap || key == kEndmap)
+        return false;
+    if (KeyIs(wad, index + 1, kTextmap)) {
+        int32_t end = index + 2;
+        for (int32_t i = end; i < wad.numEntries; ++i)
+            if (KeyIs(wad, i, kEndmap)) {
+                end = i + 1;
+                break;
+            }
+        *range = {index, end, LumpsMapFormat::udmf};
+        return true;
+    }
+    // The binary lumps behind the marker, each name once.
+    std::vector<uint64_t> seen;
+    int32_t end = index + 1;
+    while (end < wad.numEntries && IsBinaryMapLump(KeyAt(wad, end)) &&
+           std::find(seen.begin(), seen.end(), KeyAt(wad, end)) == seen.end())
+        seen.push_back(KeyAt(wad, end++));
+    const bool thingsAndLines = KeyIs(wad, index + 1, kThings) && KeyIs(wad, index + 2, kLinedefs);
+    if (!thingsAndLines && static_cast<int>(seen.size()) < kMinBinaryMapLumps)
+        return false;
+    const bool hexen = std::find(seen.begin(), seen.end(), kBehavior) != seen.end();
+    *range = {index, end, hexen ? LumpsMapFormat::hexen : LumpsMapFormat::doom};
+    return true;
+}
+
+// The namespace a marker opens (+kind) or closes (-kind); 0 for any other entry.
+int NamespaceChange(uint64_t key)
+{
+    for (const Namespace& space : kNamespaces) {
+        if (key == space.start || key == space.doubledStart)
+            return space.kind;
+        if (key == space.end || key == space.doubledEnd)
+            return -space.kind;
+    }
+    return 0;
+}
+
+bool StartsWith(const uint8_t* bytes, size_t size, const char* signature, size_t length)
+{
+    return size >= length && std::memcmp(bytes, signature, length) == 0;
+}
+
+bool IsFlatSize(size_t size)
+{
+    return size == 64 * 64 || size == 64 * 65 || size == 64 * 128;
+}
+
+// The checks of the picture format that cost no more than its column table: a width and height
+// in 1..4096, offsets within +-4095, the table inside the lump, every column starting inside
+// the lump, the first one right behind the table.
+bool LooksLikePicture(const uint8_t* bytes, size_t size)
+{
+    if (size < 8)
+        return false;
+    const int width = S16(bytes), height = S16(bytes + 2);
+    const int left = S16(bytes + 4), top = S16(bytes + 6);
+    if (width < 1 || width > 4096 || height < 1 || height > 4096 || std::abs(left) >= 4096 ||
+        std::abs(top) >= 4096)
+        return false;
+    const size_t tableEnd = 8 + 4 * static_cast<size_t>(width);
+    if (tableEnd >= size || U32(bytes + 8) != tableEnd)
+        return false;
+    for (int column = 1; column < width; ++column) {
+        const uint32_t offset = U32(bytes + 8 + 4 * column);
+        if (offset < tableEnd || offset >= size)
+            return false;
+    }
+    return true;
+}
+
+bool IsDmxSound(const uint8_t* bytes, size_t size)
+{
+    return size >= 8 && U16(bytes) == 3 && U32(bytes + 4) <= size - 8;
+}
+
+// Format 0, a tone count of at least one, and exactly that many tone bytes.
+bool IsSpeakerSound(const uint8_t* bytes, size_t size)
+{
+    return size > 4 && U16(bytes) == 0 && U16(bytes + 2) == size - 4;
+}
+
+bool IsText(const uint8_t* bytes, size_t size)
+{
+    const size_t probe = std::min(size, kProbeBytes);
+    for (size_t i = 0; i < probe; ++i) {
+        const uint8_t c = bytes[i];
+        if (c < 9 || c == 11 || c == 12 || (c >= 14 && c < 32))
+            return false;
+    }
+    return size > 0;
+}
+
+// The type of an entry outside any map, from its name, size and bytes; inFlats when it stands
+// inside a flat namespace.
+LumpsType TypeOfEntry(const WadDirEntry& entry, const uint8_t* bytes, bool inFlats)
+{
+    const size_t size = bytes == nullptr || entry.size < 0 ? 0 : static_cast<size_t>(entry.size);
+    if (size == 0)
+        return LumpsType::marker;
+    const uint64_t key = NameKey(entry.name);
+    if (key == NameKey("PLAYPAL"))
+        return LumpsType::playpal;
+    if (key == NameKey("COLORMAP"))
+        return LumpsType::colormap;
+    if (key == NameKey("PNAMES"))
+        return LumpsType::pnames;
+    if (key == NameKey("TEXTURE1") || key == NameKey("TEXTURE2"))
+        return LumpsType::textures;
+    if (size == kLumpsEndoomSize && IsOneOf(key, kEndoomNames))
+        return LumpsType::endoom;
+    if (StartsWith(bytes, size, "\x89PNG\r\n\x1A\n", 8))
+        return LumpsType::png;
+    if (StartsWith(bytes, size, "MThd", 4))
+        return LumpsType::midi;
+    if (StartsWith(bytes, size, "MUS\x1A", 4))
+        return LumpsType::mus;
+    if (inFlats && IsFlatSize(size))
+        return LumpsType::flat;
+    if (LooksLikePicture(bytes, size))
+        return LumpsType::picture;
+    if (size == kRawScreenSize)
+        return LumpsType::rawScreen;
+    if (IsDmxSound(bytes, size))
+        return LumpsType::dmxSound;
+    if (IsSpeakerSound(bytes, size))
+        return LumpsType::speakerSound;
+    if (IsText(bytes, size))
+        return LumpsType::text;
+    return LumpsType::data;
+}
+
+}  // namespace
+
+std::string LumpsNameText(const LumpsName& name)
+{
+    return std::string(name.data(), strnlen(name.data(), name.size()));
+}
+
+LumpsName LumpsMakeName(const char* text)
+{
+    LumpsName name{};
+    for (size_t i = 0; i < name.size() && text[i] != '\0'; ++i)
+        name[i] = text[i];
+    return name;
+}
+
+LumpsBytes LumpsEntryBytes(const WadRecord& wad, int32_t index)
+{
+    if (index < 0 || index >= wad.numEntries || wad.lumpData[index] == nullptr ||
+        wad.entries[index].size <= 0)
+        return {};
+    return {wad.lumpData[index], static_cast<size_t>(wad.entries[index].size)};
+}
+
+const char* LumpsTypeName(LumpsType type)
+{
+    switch (type) {
+    case LumpsType::data: return "Data";
+    case LumpsType::marker: return "Marker";
+    case LumpsType::mapMarker: return "Map marker";
+    case LumpsType::mapLump: return "Map lump";
+    case LumpsType::playpal: return "Palettes";
+    case LumpsType::colormap: return "Colour maps";
+    case LumpsType::endoom: return "ENDOOM screen";
+    case LumpsType::pnames: return "Patch names";
+    case LumpsType::textures: return "Textures";
+    case LumpsType::flat: return "Flat";
+    case LumpsType::picture: return "Picture";
+    case LumpsType::rawScreen: return "Raw screen";
+    case LumpsType::dmxSound: return "DMX sound";
+    case LumpsType::speakerSound: return "PC speaker sound";
+    case LumpsType::mus: return "MUS music";
+    case LumpsType::midi: return "MIDI music";
+    case LumpsType::png: return "PNG image";
+    case LumpsType::text: return "Text";
+    }
+    return "Data";
+}
+
+std::vector<LumpsType> LumpsTypeDirectory(const WadRecord& wad)
+{
+    std::vector<LumpsType> types(static_cast<size_t>(std::max(wad.numEntries, 0)));
+    char space = 0;  // the namespace the entry stands in
+    for (int32_t i = 0; i < wad.numEntries; ++i) {
+        LumpsMapRange map;
+        if (MapAt(wad, i, &map)) {
+            types[i] = LumpsType::mapMarker;
+            std::fill(types.begin() + i + 1, types.begin() + map.end, LumpsType::mapLump);
+            i = map.end - 1;
+            continue;
+        }
+        const WadDirEntry& entry = wad.entries[i];
+        const int change = NamespaceChange(NameKey(entry.name));
+        if (change > 0)
+            space = static_cast<char>(change);
+        else if (change < 0)
+            space = 0;
+        types[i] = TypeOfEntry(entry, wad.lumpData[i], space == 'F');
+    }
+    return types;
+}
+
+bool LumpsFindMap(const WadRecord& wad, int32_t index, LumpsMapRange* range)
+{
+    if (range == nullptr || index < 0 || index >= wad.numEntries)
+        return false;
+    // The same scan as typing, so that both agree on where each map starts and ends: a text
+    // map may hold entries that would start a map elsewhere.
+    for (int32_t i = 0; i <= index;) {
+        LumpsMapRange found;
+        if (!MapAt(wad, i, &found)) {
+            ++i;
+            continue;
+        }
+        if (index < found.end) {
+            *range = found;
+            return true;
+        }
+        i = found.end;
+    }
+    return false;
+}

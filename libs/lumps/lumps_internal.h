@@ -1,0 +1,99 @@
+// What the lump library's sources share: little-endian reads and writes, name keys, results.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "lumps.h"
+
+namespace lumps_internal {
+
+inline uint16_t U16(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+inline int16_t S16(const uint8_t* p)
+{
+    return static_cast<int16_t>(U16(p));
+}
+
+inline uint32_t U32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+inline int32_t S32(const uint8_t* p)
+{
+    return static_cast<int32_t>(U32(p));
+}
+
+inline void Put16(std::vector<uint8_t>& out, uint16_t value)
+{
+    out.push_back(static_cast<uint8_t>(value));
+    out.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+inline void Put32(std::vector<uint8_t>& out, uint32_t value)
+{
+    Put16(out, static_cast<uint16_t>(value));
+    Put16(out, static_cast<uint16_t>(value >> 16));
+}
+
+inline void PutName(std::vector<uint8_t>& out, const LumpsName& name)
+{
+    out.insert(out.end(), name.begin(), name.end());
+}
+
+// The name bytes up to the first NUL (at most 8), letters in upper case, as one number: names
+// that the game takes for the same entry give the same key. Takes entry names and texts alike.
+constexpr uint64_t NameKey(const char* name)
+{
+    uint64_t key = 0;
+    for (int i = 0; i < 8 && name[i] != '\0'; ++i) {
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<unsigned char>(c - 'a' + 'A');
+        key |= static_cast<uint64_t>(c) << (8 * i);
+    }
+    return key;
+}
+
+inline LumpsResult Refused(std::string reason)
+{
+    return {LumpsStatus::refused, std::move(reason)};
+}
+
+// Marks the result damaged, keeping the first reason found.
+inline void Damage(LumpsResult& result, const std::string& reason)
+{
+    if (result.status == LumpsStatus::ok) {
+        result.status = LumpsStatus::damaged;
+        result.reason = reason;
+    }
+}
+
+// Where a picture is drawn: width x height pixels and their mask, row by row.
+struct Canvas {
+    uint8_t* pixels;
+    uint8_t* mask;
+    int32_t width, height;
+};
+
+// Sets image to width x height clear pixels and returns the canvas over it.
+Canvas ClearImage(LumpsImage* image, int32_t width, int32_t height);
+
+// Draws the picture (patch) at bytes into the canvas with its top-left corner at (x, y),
+// clipped to the picture's own box and to the canvas. Refused when its header cannot be read;
+// damaged as LumpsDecodePicture says.
+LumpsResult DrawPicture(const uint8_t* bytes, size_t size, const Canvas& canvas, int32_t x,
+                        int32_t y);
+
+// The picture's width and height, or false when its header cannot be read or is out of range.
+bool PictureSize(const uint8_t* bytes, size_t size, int32_t* width, int32_t* height);
+
+}  // namespace lumps_internal

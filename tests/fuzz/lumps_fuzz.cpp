@@ -1,0 +1,176 @@
+// libFuzzer target over every decoder of the lump library: the input as each kind of lump, and
+// as a small directory (lumps_fuzz_input.h) for the calls that take a record. What a decoder
+// gives must be consistent, and what is read without damage must write back as it was read.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "lumps.h"
+#include "lumps_fuzz_input.h"
+#include "pellam.h"
+
+namespace {
+
+void Check(bool condition, const char* what)
+{
+    if (!condition) {
+        std::fprintf(stderr, "broken: %s\n", what);
+        std::abort();
+    }
+}
+
+void CheckImage(const LumpsImage& image)
+{
+    const size_t count = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
+    Check(image.width >= 0 && image.height >= 0, "image size");
+    Check(image.pixels.size() == count && image.mask.size() == count, "image buffers");
+}
+
+// The picture through the input's bytes as a palette, and as PNG.
+void CheckPng(const LumpsImage& image, const uint8_t* data, size_t size)
+{
+    const std::vector<uint8_t> rgba = LumpsImageToRgba(image, data, size);
+    Check(rgba.size() == image.pixels.size() * 4, "RGBA size");
+    std::vector<uint8_t> png;
+    Check(LumpsEncodePng(rgba, image.width, image.height, &png), "PNG of a picture");
+}
+
+bool SameTexture(const LumpsTexture& a, const LumpsTexture& b)
+{
+    if (a.name != b.name || a.masked != b.masked || a.width != b.width || a.height != b.height ||
+        a.columnDirectory != b.columnDirectory || a.patches.size() != b.patches.size())
+        return false;
+    for (size_t i = 0; i < a.patches.size(); ++i) {
+        const LumpsTexturePatch& p = a.patches[i];
+        const LumpsTexturePatch& q = b.patches[i];
+        if (p.originX != q.originX || p.originY != q.originY || p.name != q.name ||
+            p.stepDir != q.stepDir || p.colormap != q.colormap)
+            return false;
+    }
+    return true;
+}
+
+// A few bytes may ask for a 4096x4096 picture or texture, whose allocation alone would take most
+// of a run's time; the decoders do the same work on them as on small ones.
+constexpr int32_t kMaxFuzzedPixels = 256 * 256;
+
+bool IsSmall(int32_t width, int32_t height)
+{
+    return static_cast<int64_t>(width) * height <= kMaxFuzzedPixels;
+}
+
+void FuzzPictures(const uint8_t* data, size_t size)
+{
+    LumpsImage image;
+    if (size < 4 || IsSmall(static_cast<int16_t>(data[0] | data[1] << 8),
+                            static_cast<int16_t>(data[2] | data[3] << 8))) {
+        const LumpsResult picture = LumpsDecodePicture(data, size, &image);
+        CheckImage(image);
+        if (picture.status != LumpsStatus::refused && image.width * image.height <= 16 * 16)
+            CheckPng(image, data, size);  // stb_image_write is not what is fuzzed here
+    }
+    LumpsDecodeFlat(data, size, &image);
+    CheckImage(image);
+    LumpsDecodeRawScreen(data, size, &image);
+    CheckImage(image);
+}
+
+
+void FuzzTextures(const uint8_t* data, size_t size)
+{
+    std::vector<LumpsName> pnames;
+    if (LumpsReadPatchNames(data, size, &pnames).status == LumpsStatus::ok) {
+        const std::vector<uint8_t> back = LumpsWritePatchNames(pnames);
+        Check(back.size() <= size && std::equal(back.begin() + 4, back.end(), data + 4),
+              "PNAMES written back");
+    }
+    pnames = {LumpsMakeName("PATCH0"), LumpsMakeName("PATCH1")};
+    std::vector<LumpsTexture> textures;
+    if (LumpsReadTextures(data, size, pnames, &textures).status != LumpsStatus::ok)
+        return;
+    std::vector<uint8_t> bytes;
+    if (LumpsWriteTextures(textures, &pnames, &bytes).status != LumpsStatus::ok)
+        return;
+    Check(pnames.size() == 2, "no names added for a list read against them");
+    std::vector<LumpsTexture> again;
+    Check(LumpsReadTextures(bytes.data(), bytes.size(), pnames, &again).status == LumpsStatus::ok,
+          "textures written back read again");
+    Check(again.size() == textures.size(), "texture count after the write-back");
+    for (size_t i = 0; i < again.size(); ++i)
+        Check(SameTexture(again[i], textures[i]), "texture after the write-back");
+}
+
+void FuzzTextAndSound(const uint8_t* data, size_t size)
+{
+    LumpsEndoom screen;
+    LumpsReadEndoom(data, size, &screen);
+    const std::vector<uint8_t> endoom = LumpsWriteEndoom(screen);
+    Check(endoom.size() == kLumpsEndoomSize, "ENDOOM size");
+    if (size == kLumpsEndoomSize)
+        Check(std::equal(endoom.begin(), endoom.end(), data), "ENDOOM written back");
+
+    LumpsSound sound;
+    if (LumpsReadDmxSound(data, size, &sound).status != LumpsStatus::refused)
+        Check(LumpsSoundToWav(sound).size() >= 44 + sound.samples.size(), "WAV size");
+
+    LumpsPalette palette;
+    if (LumpsReadPaletteFile(data, size, &palette).status == LumpsStatus::ok) {
+        const std::vector<uint8_t> jasc = LumpsWriteJascPalette(palette);
+        LumpsPalette again;
+        Check(LumpsReadPaletteFile(jasc.data(), jasc.size(), &again).status == LumpsStatus::ok &&
+                  again == palette,
+              "palette through JASC-PAL");
+    }
+}
+
+void FuzzRecord(const uint8_t* data, size_t size)
+{
+    WadRecord wad;
+    PellamDeallocWad(&wad);
+    lumpfuzz::ReadEntries(data, size, &wad);
+    const std::vector<LumpsType> types = LumpsTypeDirectory(wad);
+    Check(types.size() == static_cast<size_t>(wad.numEntries), "one type per entry");
+    for (int32_t i = 0; i < wad.numEntries; ++i) {
+        LumpsMapRange range;
+        if (!LumpsFindMap(wad, i, &range))
+            continue;
+        Check(range.marker <= i && i < range.end && range.end <= wad.numEntries, "map range");
+        Check(types[range.marker] == LumpsType::mapMarker, "map marker typed");
+        LumpsMap map;
+        LumpsReadMap(wad, range, &map);
+        for (const LumpsLine& line : map.lines)
+            Check(line.v1 < map.vertices.size() && line.v2 < map.vertices.size(), "line vertices");
+    }
+    const LumpsPatchSource source = LumpsMakePatchSource(wad, &wad);
+    for (const char* list : {"TEXTURE1", "TEXTURE2"}) {
+        std::vector<LumpsName> pnames;
+        std::vector<LumpsTexture> textures;
+        LumpsReadTextureEntry(wad, PellamGetEntryIndex(&wad, list), nullptr, &pnames, &textures);
+        for (const LumpsTexture& texture : textures) {
+            if (!IsSmall(texture.width, texture.height))
+                continue;
+            LumpsImage image;
+            std::vector<LumpsPatchProblem> problems;
+            LumpsCompositeTexture(texture, source, &image, &problems);
+            CheckImage(image);
+            for (const LumpsPatchProblem& problem : problems)
+                Check(problem.x >= 0 && problem.y >= 0 && problem.width >= 0 &&
+                          problem.height >= 0 && problem.x + problem.width <= image.width &&
+                          problem.y + problem.height <= image.height,
+                      "problem rectangle inside the texture");
+        }
+    }
+    PellamDeallocWad(&wad);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzPictures(data, size);
+    FuzzTextures(data, size);
+    FuzzTextAndSound(data, size);
+    FuzzRecord(data, size);
+    return 0;
+}

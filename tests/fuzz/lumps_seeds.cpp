@@ -1,0 +1,57 @@
+// Writes the lump fuzzer's seeds into the folder given: every fixture of the library's tests,
+// damaged and sound, single lumps as they are and records as lumps_fuzz_input.h reads them.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "lumps_fixtures.h"
+#include "lumps_fuzz_input.h"
+
+namespace {
+
+using lumptest::Bytes;
+using lumptest::Entry;
+
+bool WriteSeed(const std::string& folder, int number, const Bytes& bytes)
+{
+    const std::string path = folder + "/fixture-" + std::to_string(number);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
+Bytes Encoded(const std::vector<Entry>& entries)
+{
+    Bytes input;
+    for (const Entry& entry : entries)
+        lumpfuzz::AppendEntry(input, entry.name, entry.bytes);
+    return input;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: lumps_seeds FOLDER\n");
+        return 2;
+    }
+    using lumptest::PatchNamesLump;
+    using lumptest::TextureLump;
+    std::vector<Bytes> seeds = {
+        lumptest::SmallPicture(),
+        PatchNamesLump({"PATCH0", "PATCH1"}),
+        TextureLump({{"WALL", 16, 8, {{0, 0, 0}, {4, -2, 1}}}, {"EMPTY", 8, 8, {}}}),
+        lumptest::Repeat("1 2 3\r\n", 256, "JASC-PAL\r\n0100\r\n256\r\n"),
+        lumptest::Writer().u16(3).u16(11025).u32(4).raw({1, 2, 3, 4}).bytes,
+        Encoded(lumptest::SquareMap({{0, 1}, {1, 2}, {2, 3}, {3, 0}})),
+    };
+    for (const lumptest::LumpFixture& fixture : lumptest::DamagedFixtures())
+        seeds.push_back(fixture.entries.empty() ? fixture.bytes : Encoded(fixture.entries));
+    for (size_t i = 0; i < seeds.size(); ++i)
+        if (!WriteSeed(argv[1], static_cast<int>(i), seeds[i]))
+            return 1;
+    return 0;
+}
