@@ -10,8 +10,8 @@
 // Refills the entry list of the directory window from currentWad and selects item 0.
 void FillEntryList(HWND window);
 
-// The selection queries each ask the list once (LB_GETSELITEMS); the first three for no more items
-// than their answer needs.
+// The selection queries read the list's selected items with LB_GETSELITEMS (CountSelected with
+// LB_GETSELCOUNT first, for the size); the first three ask for no more items than they need.
 int FirstSelected(HWND list);  // -1 when none is selected
 bool AnySelected(HWND list);
 bool OneSelected(HWND list);
@@ -27,4 +27,5 @@ struct EntrySelection {
     int Count() const { return static_cast<int>(indices.size()) - 1; }
     int First() const { return indices.front(); }  // -1 when none is selected
 };
+// Without the memory for the indices the program ends with "Memory allocation failure".
 EntrySelection SelectedEntries(HWND list);
