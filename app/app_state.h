@@ -12,6 +12,14 @@ constexpr int kIwadSlotCount = 32;
 constexpr int kIwadKeySize = 32;
 constexpr int kIniPathSize = 1000;
 constexpr UINT MSG_UPDATE_TITLE = WM_USER + 1;
+// To every MDI child but the one that changed the document; wParam: a DocumentChange
+// (app/mdi_child.h).
+constexpr UINT MSG_DOCUMENT_CHANGED = WM_USER + 2;
+// To an MDI child that shows an entry: wParam an entry index; TRUE when the window shows that
+// entry now. A window that does not answer (DefMDIChildProc gives 0) shows none.
+constexpr UINT MSG_SHOWS_ENTRY = WM_USER + 3;
+// To the directory window: select the entries [wParam, lParam) alone and describe the first.
+constexpr UINT MSG_SELECT_ENTRIES = WM_USER + 4;
 
 // A menu with the handle of its Window popup, which the MDI client extends with the window list.
 struct FrameMenu {

@@ -1,6 +1,7 @@
 #include "app/mdi_child.h"
 
 #include <cstring>
+#include <vector>
 
 #include "app/menus.h"
 
@@ -48,4 +49,51 @@ void SwitchMenuOnActivate(HWND child, LPARAM activated, const FrameMenu& own)
 void SwitchMenuOnSize(WPARAM sizeType, const FrameMenu& own)
 {
     ShowFrameMenu(sizeType == SIZE_MINIMIZED ? app.defMenu : own);
+}
+
+// The MDI client's own children, the MDI child windows, but for minimised children's icon titles
+// (which have an owner).
+template <typename Visit>
+void ForEachMdiChild(Visit visit)
+{
+    for (HWND child = GetWindow(app.mdiClient, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT))
+        if (GetWindow(child, GW_OWNER) == nullptr)
+            visit(child);
+}
+
+void MarkDocumentChanged(HWND source, DocumentChange change)
+{
+    app.docSaved = 0;
+    UpdateMenuState();
+    // The list first, then the messages: a window that closes on the message must not break the
+    // walk.
+    std::vector<HWND> others;
+    ForEachMdiChild([&](HWND child) {
+        if (child != source)
+            others.push_back(child);
+    });
+    for (HWND child : others)
+        if (IsWindow(child))
+            SendMessageA(child, MSG_DOCUMENT_CHANGED, static_cast<WPARAM>(change), 0);
+}
+
+HWND FindChildShowing(const char* className, int32_t index)
+{
+    HWND found = nullptr;
+    ForEachMdiChild([&](HWND child) {
+        char name[64] = "";
+        GetClassNameA(child, name, sizeof name);
+        if (found == nullptr && lstrcmpA(name, className) == 0 &&
+            SendMessageA(child, MSG_SHOWS_ENTRY, static_cast<WPARAM>(index), 0) != FALSE)
+            found = child;
+    });
+    return found;
+}
+
+void ActivateChild(HWND child)
+{
+    if (IsIconic(child))
+        SendMessageA(app.mdiClient, WM_MDIRESTORE, reinterpret_cast<WPARAM>(child), 0);
+    SendMessageA(app.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child), 0);
 }

@@ -1,8 +1,10 @@
-// How an MDI child lives on the frame: its creation, its controls and their font, and its menu
-// on the frame while it is the active child.
+// How an MDI child lives on the frame: its creation, its controls and their font, its menu on
+// the frame while it is the active child, and how the children hear of changes to the document.
 #pragma once
 
 #include <windows.h>
+
+#include <cstdint>
 
 #include "app/app_state.h"
 
@@ -27,3 +29,18 @@ void SwitchMenuOnActivate(HWND child, LPARAM activated, const FrameMenu& own);
 
 // WM_SIZE of such a child: DEFMENU when minimised, its own menu otherwise.
 void SwitchMenuOnSize(WPARAM sizeType, const FrameMenu& own);
+
+// What a change of the document touched: only the bytes of lumps, or the directory (entries
+// added, removed, moved or renamed).
+enum class DocumentChange : WPARAM { lump = 1, directory = 2 };
+
+// The document has changed: docSaved cleared and the menus brought up to date, then every MDI
+// child but source is sent MSG_DOCUMENT_CHANGED, so that the windows showing the document
+// read it again.
+void MarkDocumentChanged(HWND source, DocumentChange change);
+
+// The MDI child of that class that shows entry index (MSG_SHOWS_ENTRY), or null.
+HWND FindChildShowing(const char* className, int32_t index);
+
+// Restores the child if it is minimised and makes it the active one.
+void ActivateChild(HWND child);

@@ -1,14 +1,12 @@
 #include "dirwin/dir_window.h"
 
-#include <cstring>
-
 #include "app/app_state.h"
 #include "app/mdi_child.h"
 #include "app/menus.h"
 #include "dirwin/edit_commands.h"
 #include "dirwin/entry_info.h"
 #include "dirwin/entry_list.h"
-#include "palette/palette_window.h"
+#include "dirwin/open_entry.h"
 #include "resource.h"
 
 namespace {
@@ -131,16 +129,31 @@ void OnListNotification(HWND window, int code)
     case LBN_SELCANCEL:
         RefreshEntryInfo(window, DirDumpLines());
         break;
-    case LBN_DBLCLK: {
-        // A case-sensitive 7-byte test, so PLAYPAL with any eighth character qualifies.
-        int index = FirstSelected(layout.entryList);
-        if (index >= 0 && std::memcmp(app.currentWad->entries[index].name, "PLAYPAL", 7) == 0)
-            CreatePaletteWindow();
+    case LBN_DBLCLK:
+        OpenEntryWindow(FirstSelected(layout.entryList));
         break;
-    }
     case LBN_ERRSPACE:
         FatalError("Memory allocation error");
     }
+}
+
+// Another window changed the document: the list is filled again only when entries came or went.
+void OnDocumentChanged(HWND window, DocumentChange change)
+{
+    if (change == DocumentChange::directory)
+        FillEntryList(window);
+    RefreshEntryInfo(window, DirDumpLines());
+}
+
+void SelectEntries(HWND window, int32_t first, int32_t end)
+{
+    HWND list = layout.entryList;
+    SendMessageA(list, LB_SETSEL, FALSE, -1);
+    if (first < end)
+        SendMessageA(list, LB_SELITEMRANGEEX, static_cast<WPARAM>(first),
+                     static_cast<LPARAM>(end - 1));
+    SendMessageA(list, LB_SETCARETINDEX, static_cast<WPARAM>(first), FALSE);
+    RefreshEntryInfo(window, DirDumpLines());
 }
 
 }  // namespace
@@ -176,6 +189,12 @@ LRESULT CALLBACK DirWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
                                    ? app.currentPath
                                    : "(untitled)");
         break;
+    case MSG_DOCUMENT_CHANGED:
+        OnDocumentChanged(window, static_cast<DocumentChange>(wParam));
+        return 0;
+    case MSG_SELECT_ENTRIES:
+        SelectEntries(window, static_cast<int32_t>(wParam), static_cast<int32_t>(lParam));
+        return 0;
     case WM_COMMAND:
         if (reinterpret_cast<HWND>(lParam) == GetDlgItem(window, IDC_ENTRYLIST))
             OnListNotification(window, HIWORD(wParam));

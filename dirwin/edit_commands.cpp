@@ -5,7 +5,7 @@
 
 #include "app/app_state.h"
 #include "app/file_dialogs.h"
-#include "app/menus.h"
+#include "app/mdi_child.h"
 #include "dirwin/entry_info.h"
 #include "dirwin/entry_list.h"
 #include "dirwin/name_dialogs.h"
@@ -46,19 +46,13 @@ void CopyEntryName(int index)
     nameBuffer[8] = '\0';
 }
 
-void MarkChanged()
-{
-    app.docSaved = 0;
-    UpdateMenuState();
-}
-
 // The finishing steps of a change: refill the list, describe its first entry, mark the document
 // changed.
 void FinishEdit(const DirView& view)
 {
     FillEntryList(view.window);
     RefreshEntryInfo(view.window, view.dumpLines);
-    MarkChanged();
+    MarkDocumentChanged(view.window, DocumentChange::directory);
 }
 
 // The one selected entry for Rename, Import and Export; -1 after telling the user that the
@@ -187,7 +181,7 @@ void ChangeWadType(const DirView& view)
     bool isPwad = WadTypeValue(wad->type) == WadTypeValue("PWAD");
     SetWadType(wad, WadTypeValue(isPwad ? "IWAD" : "PWAD"));
     RefreshEntryInfo(view.window, view.dumpLines);
-    MarkChanged();
+    MarkDocumentChanged(view.window, DocumentChange::lump);
 }
 
 }  // namespace

@@ -201,6 +201,11 @@ LRESULT CALLBACK PaletteWindowProc(HWND window, UINT message, WPARAM wParam, LPA
         // The PLAYPALMENU commands that the frame forwards match nothing here.
         OnListCommand(window, wParam, lParam);
         break;
+    case MSG_DOCUMENT_CHANGED:
+        // PLAYPAL is looked up again at the view's next paint.
+        if (const PaletteEditor* editor = EditorOf(window))
+            InvalidateRect(editor->view, nullptr, FALSE);
+        return 0;
     case WM_MDIACTIVATE:
         SwitchMenuOnActivate(window, lParam, app.playpalMenu);
         return 0;

@@ -1,0 +1,26 @@
+#include "dirwin/open_entry.h"
+
+#include <cstring>
+#include <vector>
+
+#include "app/app_state.h"
+#include "lumps.h"
+#include "palette/palette_window.h"
+
+void OpenEntryWindow(int32_t index)
+{
+    const WadRecord& wad = *app.currentWad;
+    if (index < 0 || index >= wad.numEntries)
+        return;
+    // A case-sensitive 7-byte test, so PLAYPAL with any eighth character qualifies.
+    if (std::memcmp(wad.entries[static_cast<size_t>(index)].name, "PLAYPAL", 7) == 0) {
+        CreatePaletteWindow();
+        return;
+    }
+    // Namespaces and maps decide what an entry is, so the whole directory is typed.
+    const std::vector<LumpsType> types = LumpsTypeDirectory(wad);
+    switch (types[static_cast<size_t>(index)]) {
+    default:
+        break;
+    }
+}

@@ -1,0 +1,104 @@
+// How the windows on one document follow each other's changes: an entry found again after the
+// directory changed, the directory window hearing of another window's change, and a range of
+// entries selected for another window.
+#include <algorithm>
+#include <cstring>
+
+#include "app/entry_ref.h"
+#include "app/mdi_child.h"
+#include "dirwin/entry_list.h"
+#include "pellam.h"
+#include "resource.h"
+#include "tests/ui/document_fixture.h"
+#include "tests/ui/harness.h"
+
+using namespace ui;
+
+namespace {
+
+WadRecord Directory(const std::vector<const char*>& names)
+{
+    WadRecord wad = {};
+    for (const char* name : names) {
+        WadDirEntry entry = {};
+        std::memcpy(entry.name, name, std::min(std::strlen(name), sizeof entry.name));
+        wad.entries.push_back(entry);
+        wad.lumpData.push_back(nullptr);
+    }
+    wad.numEntries = static_cast<int32_t>(names.size());
+    return wad;
+}
+
+TEST(EntryRefTest, FollowsItsEntryByNameAndLosesItWhenTheNameIsGone)
+{
+    const WadRecord before = Directory({"A", "ENDOOM", "B", "C"});
+    const struct {
+        const char* label;
+        std::vector<const char*> after;
+        int32_t found;
+    } cases[] = {
+        {"unchanged", {"A", "ENDOOM", "B", "C"}, 1},
+        {"an entry inserted before it", {"NEW", "A", "ENDOOM", "B", "C"}, 2},
+        {"the entry before it deleted", {"ENDOOM", "B", "C"}, 0},
+        {"entries behind it deleted", {"A", "ENDOOM"}, 1},
+        {"deleted", {"A", "B", "C"}, -1},
+        {"renamed", {"A", "ENDTEXT", "B", "C"}, -1},
+        {"two of the name: the nearer one", {"ENDOOM", "X", "Y", "ENDOOM", "Z"}, 0},
+        {"moved to the end", {"A", "B", "C", "ENDOOM"}, 3},
+        {"everything deleted", {}, -1},
+    };
+    for (const auto& c : cases) {
+        EntryRef ref = RefToEntry(before, 1);
+        const WadRecord after = Directory(c.after);
+        EXPECT_EQ(ResolveEntry(after, ref), c.found) << c.label;
+        if (c.found >= 0) {
+            EXPECT_EQ(ref.index, c.found) << c.label << ": the new place is remembered";
+        }
+    }
+}
+
+class DocumentChangeTest : public UiTest {
+protected:
+    HWND List() const { return GetDlgItem(app.dirWnd, IDC_ENTRYLIST); }
+    HWND Info() const { return GetDlgItem(app.dirWnd, IDC_INFOLINE); }
+};
+
+TEST_F(DocumentChangeTest, AChangeFromAnotherWindowReachesTheDirectoryWindow)
+{
+    Start();
+    OpenFixtureDocument({{"FIRST", Bytes(4)}, {"SECOND", Bytes(8)}});
+    HWND other = CreatePlaceholderChild("MDIEndoomChild", "other");
+
+    // Only lump bytes: the list keeps its items and selection, the panel reads the entry again.
+    SendMessageA(List(), LB_SETSEL, FALSE, -1);
+    SendMessageA(List(), LB_SETSEL, TRUE, 1);
+    const char name[9] = "SECOND";  // the call takes all 8 name bytes
+    PellamReplaceEntry(app.currentWad, 1, name, Bytes(300).data(), 300);
+    MarkDocumentChanged(other, DocumentChange::lump);
+    EXPECT_EQ(app.docSaved, 0);
+    EXPECT_FALSE(IsGreyed(app.dirMenu.menu, IDM_SAVE));
+    EXPECT_EQ(FirstSelected(List()), 1);
+    EXPECT_EQ(WindowText(Info()).substr(0, 26), "SECOND           300 bytes");
+
+    // Entries came: the list is filled again.
+    PellamInsertEntry(app.currentWad, 0, "THIRD");
+    MarkDocumentChanged(other, DocumentChange::directory);
+    ASSERT_EQ(SendMessageA(List(), LB_GETCOUNT, 0, 0), 3);
+    char first[16] = "";
+    SendMessageA(List(), LB_GETTEXT, 0, reinterpret_cast<LPARAM>(first));
+    EXPECT_STREQ(first, "THIRD");
+}
+
+TEST_F(DocumentChangeTest, ARangeSelectedForAnotherWindowStandsAloneWithThePanelOnItsFirst)
+{
+    Start();
+    OpenFixtureDocument({{"MAP01", {}}, {"THINGS", Bytes(10)}, {"LINEDEFS", Bytes(14)}, {"MAP02", {}}});
+    SendMessageA(List(), LB_SETSEL, TRUE, 3);
+    SendMessageA(app.dirWnd, MSG_SELECT_ENTRIES, 0, 3);
+    EXPECT_EQ(CountSelected(List()), 3);
+    EXPECT_EQ(FirstSelected(List()), 0);
+    EXPECT_EQ(SendMessageA(List(), LB_GETCARETINDEX, 0, 0), 0);
+    EXPECT_EQ(WindowText(Info()).substr(0, 5), "MAP01");
+}
+
+}  // namespace
