@@ -106,8 +106,8 @@ class FreedoomRoundTrip : public FolderTest, public ::testing::WithParamInterfac
 TEST_P(FreedoomRoundTrip, SavesEveryEntryUnchangedInOrder)
 {
     const std::string original = wadtest::FreedoomPath(GetParam());
-    if (!fs::exists(original))
-        GTEST_SKIP() << original << " is not installed";
+    ASSERT_TRUE(fs::exists(original))
+        << original << " is missing: install the Debian package freedoom";
     Wad loaded;
     ASSERT_TRUE(FoskerLoadWadFile(original.c_str(), loaded.get()));
     ExpectValid(loaded.get());
