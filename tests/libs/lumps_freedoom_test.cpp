@@ -45,7 +45,8 @@ protected:
         for (Iwad& iwad : iwads_) {
             PellamDeallocWad(&iwad.record);
             ASSERT_TRUE(FoskerLoadWadFile(FreedoomPath(iwad.file).c_str(), &iwad.record))
-                << iwad.file << " is missing or does not load: install the Debian package freedoom";
+                << iwad.file
+                << " is missing or does not load: install the Debian package freedoom";
             iwad.types = LumpsTypeDirectory(iwad.record);
         }
     }
