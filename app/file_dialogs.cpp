@@ -15,6 +15,7 @@ bool dialogRunning;
 
 const char kWadFilter[] = "Doom Files (*.WAD)\0*.wad\0All Files (*.*)\0*.*\0";
 const char kLumpFilter[] = "Doom Lumps (*.LMP)\0*.lmp\0All Files (*.*)\0*.*\0";
+const char kPngFilter[] = "PNG image (*.png)\0*.png\0";
 constexpr DWORD kOpenFlags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
 constexpr DWORD kSaveFlags = OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
 
@@ -84,4 +85,9 @@ bool ChooseLumpToImport(char* path)
 bool ChooseLumpToExport(char* path)
 {
     return RunFileDialog(Kind::Save, path, kLumpFilter, "lmp", "Export Lump", kSaveFlags);
+}
+
+bool ChoosePictureToExport(char* path)
+{
+    return RunFileDialog(Kind::Save, path, kPngFilter, "png", "Export Picture", kSaveFlags);
 }

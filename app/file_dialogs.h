@@ -12,6 +12,7 @@ bool ChooseWadToOpen(char* path);
 bool ChooseWadToSave(char* path);
 bool ChooseLumpToImport(char* path);
 bool ChooseLumpToExport(char* path);
+bool ChoosePictureToExport(char* path);
 
 // owner: the window that the file dialog disables while it is open (the Choose IWAD dialog), so
 // that it cannot start a second file dialog; null keeps the frame as owner.

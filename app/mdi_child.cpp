@@ -5,15 +5,22 @@
 
 #include "app/menus.h"
 
-HWND CreateMdiChild(const char* className, const char* title)
+HWND CreateMdiChild(const char* className, const char* title, LPARAM createData)
 {
     MDICREATESTRUCTA create = {};
     create.szClass = className;
     create.szTitle = title;
     create.hOwner = app.appInstance;
     create.x = create.y = create.cx = create.cy = CW_USEDEFAULT;
+    create.lParam = createData;
     return reinterpret_cast<HWND>(
         SendMessageA(app.mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
+}
+
+LPARAM MdiCreateData(LPARAM createLParam)
+{
+    const auto* create = reinterpret_cast<const CREATESTRUCTA*>(createLParam);
+    return reinterpret_cast<const MDICREATESTRUCTA*>(create->lpCreateParams)->lParam;
 }
 
 HWND CreateChildControl(HWND child, const char* className, DWORD style, int id, int x, int y,

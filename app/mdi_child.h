@@ -9,8 +9,12 @@
 #include "app/app_state.h"
 
 // Creates an MDI child of that class and title at the default place and size (WM_MDICREATE); null
-// when the creation failed or the child refused it.
-HWND CreateMdiChild(const char* className, const char* title);
+// when the creation failed or the child refused it. The child's WM_CREATE finds createData through
+// MdiCreateData.
+HWND CreateMdiChild(const char* className, const char* title, LPARAM createData = 0);
+
+// The createData of CreateMdiChild, from the lParam of the child's WM_CREATE.
+LPARAM MdiCreateData(LPARAM createLParam);
 
 // A control of a child window, without text, at that place in the child's client area.
 HWND CreateChildControl(HWND child, const char* className, DWORD style, int id, int x, int y,

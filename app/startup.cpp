@@ -12,6 +12,7 @@
 #include "palette/swatch_view.h"
 #include "pellam.h"
 #include "resource.h"
+#include "texture/texture_window.h"
 
 const char* CommandLineTail(const char* commandLine)
 {
@@ -57,7 +58,7 @@ static bool AllocateDocumentAndSlots()
 
 namespace {
 
-// The procedure of the three MDI child classes that have default behaviour only.
+// The procedure of the MDI child classes that have default behaviour only.
 LRESULT CALLBACK PlaceholderChildProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     return DefMDIChildProcA(window, message, wParam, lParam);
@@ -81,7 +82,7 @@ std::array<WindowClass, 7> WindowClasses()
          reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1)},
         {"MDIWadDirChild", child, DirWindowProc, IDI_DIRECTORY, stock(LTGRAY_BRUSH)},
         {"MDIEndoomChild", child, PlaceholderChildProc, IDI_ENDOOM, stock(WHITE_BRUSH)},
-        {"MDITextureChild", child, PlaceholderChildProc, IDI_TEXTURE, stock(WHITE_BRUSH)},
+        {"MDITextureChild", child, TextureWindowProc, IDI_TEXTURE, stock(WHITE_BRUSH)},
         {"MDIMapEditChild", child, PlaceholderChildProc, IDI_MAP, stock(WHITE_BRUSH)},
         {"MDIPlaypalChild", child, PaletteWindowProc, IDI_PLAYPAL, stock(WHITE_BRUSH)},
         {"PlaypalPalette", child, SwatchViewProc, 0, stock(BLACK_BRUSH)},

@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/mdi_child.h"
 #include "lumps.h"
 #include "palette/palette_window.h"
+#include "texture/texture_window.h"
 
 void OpenEntryWindow(int32_t index)
 {
@@ -20,6 +22,15 @@ void OpenEntryWindow(int32_t index)
     // Namespaces and maps decide what an entry is, so the whole directory is typed.
     const std::vector<LumpsType> types = LumpsTypeDirectory(wad);
     switch (types[static_cast<size_t>(index)]) {
+    case LumpsType::picture:
+    case LumpsType::flat:
+    case LumpsType::rawScreen:
+    case LumpsType::textures:
+        if (HWND open = FindChildShowing("MDITextureChild", index))
+            ActivateChild(open);
+        else
+            CreateTextureWindow(index);
+        break;
     default:
         break;
     }

@@ -60,6 +60,10 @@
 #define IDC_PALETTELIST 20
 #define IDC_SWATCHVIEW  21
 
+// Controls of the texture window
+#define IDC_TEXTUREINFO 30
+#define IDC_TEXTURELIST 31
+
 // Dialog controls
 #define IDC_ADDIWAD     1003
 #define IDC_REMOVEIWAD  1004

@@ -632,14 +632,14 @@ TEST_F(DocumentTest, WindowMenuListActivatesTheChosenChild)
 {
     Files files;
     Start(files.wad.c_str());
-    HWND texture = CreatePlaceholderChild("MDITextureChild", "texture");
-    ASSERT_NE(texture, nullptr);
-    ASSERT_EQ(ActiveChild(), texture);
+    HWND other = CreatePlaceholderChild("other");
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(ActiveChild(), other);
     // The MDI client numbers the list in creation order from IDM_FIRSTCHILD.
     Command(IDM_FIRSTCHILD);
     EXPECT_EQ(ActiveChild(), app.dirWnd);
     Command(IDM_FIRSTCHILD + 1);
-    EXPECT_EQ(ActiveChild(), texture);
+    EXPECT_EQ(ActiveChild(), other);
 }
 
 // Real Freedoom files.

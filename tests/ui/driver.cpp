@@ -39,6 +39,8 @@ struct Session {
 
 Session session;
 
+const char kPlaceholderClass[] = "UiPlaceholderChild";
+
 std::string ClassName(HWND window)
 {
     char name[64] = "";
@@ -233,6 +235,7 @@ void EndSession()
     if (app.instanceMutex != nullptr)
         CloseHandle(app.instanceMutex);
     UnregisterWindowClasses();
+    UnregisterClassA(kPlaceholderClass, app.appInstance);
     app = AppState{};
     KillTimer(nullptr, session.watchdog);
     UnhookWindowsHookEx(session.hook);
@@ -297,9 +300,15 @@ void PressKey(WORD virtualKey, bool control)
     SetKeyboardState(keys);
 }
 
-HWND CreatePlaceholderChild(const char* className, const char* title)
+HWND CreatePlaceholderChild(const char* title)
 {
-    HWND child = CreateMdiChild(className, title);
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = DefMDIChildProcA;
+    windowClass.hInstance = app.appInstance;
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    windowClass.lpszClassName = kPlaceholderClass;
+    RegisterClassA(&windowClass);  // fails harmlessly when the session registered it already
+    HWND child = CreateMdiChild(kPlaceholderClass, title);
     Pump();
     return child;
 }

@@ -81,8 +81,9 @@ void Command(int id);
 // A key through the real message loop, so that accelerators and the grey rule apply.
 void PressKey(WORD virtualKey, bool control = false);
 
-// A default-handling MDI child of one of the placeholder classes; it becomes active.
-HWND CreatePlaceholderChild(const char* className, const char* title);
+// An MDI child of the driver's own class, which handles every message by default, for tests that
+// need another child beside the program's windows; it becomes active.
+HWND CreatePlaceholderChild(const char* title);
 
 // Menu item state by command (GetMenuState with MF_BYCOMMAND).
 UINT MenuState(HMENU menu, UINT command);

@@ -136,7 +136,8 @@ TEST_F(StartupTest, MenusHoldTheirItemsAsTheResourceGivesThem)
          join(cutCopyPaste, {"-", "Select &All\tCtrl+A=40109", "-", "C&hange IWAD/PWAD=40110"})},
         {"TEXMENU", app.texMenu.menu, fiveTopD,
          join(cutCopyPaste, {"-", "&New\tCtrl+N=40104", "&Delete\tDel=40105",
-                             "&Rename\tCtrl+R=40106", "-", "Select &All=40109"})},
+                             "&Rename\tCtrl+R=40106", "-", "Select &All=40109", "-",
+                             "&Export Picture...\tCtrl+E=40108"})},
     };
     for (const auto& m : menus) {
         SCOPED_TRACE(m.name);
@@ -264,7 +265,7 @@ static LRESULT CALLBACK RecordingChildProc(HWND window, UINT message, WPARAM wPa
 TEST_F(StartupTest, AcceleratorsGoThroughTheMessageLoopAndObeyTheGreyRule)
 {
     Start();
-    HWND child = CreatePlaceholderChild("MDITextureChild", "texture");
+    HWND child = CreatePlaceholderChild("child");
     ASSERT_NE(child, nullptr);
     placeholderProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordingChildProc)));

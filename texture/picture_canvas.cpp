@@ -1,0 +1,140 @@
+#include "texture/picture_canvas.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int kMaxZoom = 8;
+constexpr int kSquare = 8;  // checkerboard squares, in screen pixels
+constexpr uint32_t kChecker[2] = {0xCCCCCC, 0x999999};
+
+int Width(const RECT& r)
+{
+    return r.right - r.left;
+}
+
+int Height(const RECT& r)
+{
+    return r.bottom - r.top;
+}
+
+bool MakeBitmap(PictureCanvas& canvas, int width, int height)
+{
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    canvas.bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    canvas.dc = CreateCompatibleDC(nullptr);
+    if (canvas.bitmap == nullptr || canvas.dc == nullptr) {
+        ReleasePictureCanvas(canvas);
+        return false;
+    }
+    canvas.bits = static_cast<uint32_t*>(bits);
+    canvas.previousBitmap = SelectObject(canvas.dc, canvas.bitmap);
+    return true;
+}
+
+}  // namespace
+
+int FitZoom(int32_t width, int32_t height, const RECT& area)
+{
+    if (width <= 0 || height <= 0)
+        return 1;
+    return std::clamp(std::min(Width(area) / width, Height(area) / height), 1, kMaxZoom);
+}
+
+void DrawPictureCanvas(PictureCanvas& canvas, const std::vector<uint8_t>& bgra, int32_t width,
+                       int32_t height, int zoom, const RECT& area,
+                       const std::vector<LumpsPatchProblem>& outlines, HBRUSH outlineBrush)
+{
+    // The picture's place, centred: a picture larger than the area stands out on both sides.
+    const int zoomedWidth = width * zoom, zoomedHeight = height * zoom;
+    const int left = area.left + (Width(area) - zoomedWidth) / 2;
+    const int top = area.top + (Height(area) - zoomedHeight) / 2;
+    const RECT picture = {left, top, left + zoomedWidth, top + zoomedHeight};
+    RECT visible = {};
+    const bool empty = width <= 0 || height <= 0 ||
+                       bgra.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    if (empty || !IntersectRect(&visible, &picture, &area)) {
+        ReleasePictureCanvas(canvas);
+        return;
+    }
+    const int canvasWidth = Width(visible), canvasHeight = Height(visible);
+    if (canvas.bitmap == nullptr || Width(canvas.place) != canvasWidth ||
+        Height(canvas.place) != canvasHeight) {
+        ReleasePictureCanvas(canvas);
+        if (!MakeBitmap(canvas, canvasWidth, canvasHeight))
+            return;
+    }
+    canvas.place = visible;
+    GdiFlush();  // GDI may still be drawing into the bits (the last outlines)
+
+    // The picture column of each canvas column, and its square of the checkerboard.
+    std::vector<int32_t> column(static_cast<size_t>(canvasWidth));
+    std::vector<uint8_t> square(static_cast<size_t>(canvasWidth));
+    for (int x = 0; x < canvasWidth; ++x) {
+        const int fromLeft = visible.left - picture.left + x;
+        column[x] = fromLeft / zoom;
+        square[x] = static_cast<uint8_t>((fromLeft / kSquare) & 1);
+    }
+    int previousRow = -1, previousSquare = -1;
+    for (int y = 0; y < canvasHeight; ++y) {
+        const int fromTop = visible.top - picture.top + y;
+        const int row = fromTop / zoom, rowSquare = (fromTop / kSquare) & 1;
+        uint32_t* out = canvas.bits + static_cast<size_t>(y) * canvasWidth;
+        // A zoomed row repeats the one above it while the checkerboard does too.
+        if (row == previousRow && rowSquare == previousSquare) {
+            std::memcpy(out, out - canvasWidth, sizeof(uint32_t) * canvasWidth);
+            continue;
+        }
+        previousRow = row;
+        previousSquare = rowSquare;
+        const uint8_t* in = bgra.data() + static_cast<size_t>(row) * width * 4;
+        for (int x = 0; x < canvasWidth; ++x) {
+            const uint8_t* pixel = in + static_cast<size_t>(column[x]) * 4;
+            out[x] = pixel[3] != 0 ? pixel[0] | pixel[1] << 8 | pixel[2] << 16
+                                   : kChecker[square[x] ^ rowSquare];
+        }
+    }
+
+    for (const LumpsPatchProblem& outline : outlines) {
+        RECT frame = {picture.left + outline.x * zoom - visible.left,
+                      picture.top + outline.y * zoom - visible.top,
+                      picture.left + (outline.x + outline.width) * zoom - visible.left,
+                      picture.top + (outline.y + outline.height) * zoom - visible.top};
+        // Two pixels wide, so that it shows against any picture.
+        for (int ring = 0; ring < 2 && !IsRectEmpty(&frame); ++ring) {
+            FrameRect(canvas.dc, &frame, outlineBrush);
+            InflateRect(&frame, -1, -1);
+        }
+    }
+}
+
+void PaintPictureArea(HDC dc, const PictureCanvas& canvas, const RECT& rect, HBRUSH brush)
+{
+    const RECT& place = canvas.place;
+    const int saved = SaveDC(dc);
+    if (canvas.bitmap != nullptr)
+        ExcludeClipRect(dc, place.left, place.top, place.right, place.bottom);
+    FillRect(dc, &rect, brush);
+    RestoreDC(dc, saved);
+    if (canvas.bitmap != nullptr)
+        BitBlt(dc, place.left, place.top, Width(place), Height(place), canvas.dc, 0, 0, SRCCOPY);
+}
+
+void ReleasePictureCanvas(PictureCanvas& canvas)
+{
+    if (canvas.dc != nullptr) {
+        SelectObject(canvas.dc, canvas.previousBitmap);
+        DeleteDC(canvas.dc);
+    }
+    if (canvas.bitmap != nullptr)
+        DeleteObject(canvas.bitmap);
+    canvas = PictureCanvas{};
+}

@@ -1,0 +1,24 @@
+// The texture window: an MDI child that shows a picture (patch, sprite, flat or raw screen) of
+// the document through its palette, or a TEXTURE1/TEXTURE2 lump as the list of its textures
+// beside the selected one drawn from its patches.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+// Opens a texture window for entry index of the document (WM_MDICREATE); null for an entry that
+// is no picture, flat, raw screen or texture lump, and for a texture lump that cannot be read
+// (the user is told why).
+HWND CreateTextureWindow(int32_t index);
+
+LRESULT CALLBACK TextureWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The zoom (1 to 8) at which a texture window draws its picture; 0 for any other window.
+int ShownZoom(HWND window);
+
+// The PNG file that Export Picture writes for what the window shows: the picture or the selected
+// texture, RGBA through the window's palette, alpha 0 where there is no pixel. False when the
+// window shows none.
+bool ShownPicturePng(HWND window, std::vector<uint8_t>* png);
