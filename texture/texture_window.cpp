@@ -35,8 +35,8 @@ constexpr size_t kNamedProblems = 4;  // patch problems named on the line; the r
 
 // The palette a window draws with, and where it came from.
 struct DisplayPalette {
-    std::array<uint8_t, kPaletteSize> colours;
-    const char* source;
+    std::array<uint8_t, kPaletteSize> colours{};
+    const char* source = "";
 };
 
 // What CreateTextureWindow hands to the window's WM_CREATE.
@@ -482,14 +482,14 @@ bool OnCreate(HWND window, LPARAM lParam)
     for (HWND control : {w->info, w->list})
         if (control != nullptr)
             SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(w->font), TRUE);
-    RECT client;
-    GetClientRect(window, &client);
-    PlaceControls(window, *w, client.right, client.bottom);
     if (w->list != nullptr) {
         FillTextureList(*w, {0}, 0);
         w->shownTexture = TextureToShow(*w);
     }
-    ShowPicture(window, *w);
+    MakePicture(*w);
+    RECT client;
+    GetClientRect(window, &client);
+    PlaceControls(window, *w, client.right, client.bottom);
     return true;
 }
 

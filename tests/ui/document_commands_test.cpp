@@ -67,16 +67,7 @@ void EditDocument()
 
 std::vector<HWND> DirectoryWindows()
 {
-    std::vector<HWND> windows;
-    for (HWND w = FindWindowExA(app.mdiClient, nullptr, "MDIWadDirChild", nullptr); w;
-         w = FindWindowExA(app.mdiClient, w, "MDIWadDirChild", nullptr))
-        windows.push_back(w);
-    return windows;
-}
-
-HWND ActiveChild()
-{
-    return reinterpret_cast<HWND>(SendMessageA(app.mdiClient, WM_MDIGETACTIVE, 0, 0));
+    return ChildWindows("MDIWadDirChild");
 }
 
 // The document as a user and the menu rule see it, as one line for readable failures.

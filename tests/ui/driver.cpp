@@ -313,6 +313,20 @@ HWND CreatePlaceholderChild(const char* title)
     return child;
 }
 
+std::vector<HWND> ChildWindows(const char* className)
+{
+    std::vector<HWND> windows;
+    for (HWND child = FindWindowExA(app.mdiClient, nullptr, className, nullptr); child;
+         child = FindWindowExA(app.mdiClient, child, className, nullptr))
+        windows.push_back(child);
+    return windows;
+}
+
+HWND ActiveChild()
+{
+    return reinterpret_cast<HWND>(SendMessageA(app.mdiClient, WM_MDIGETACTIVE, 0, 0));
+}
+
 UINT MenuState(HMENU menu, UINT command)
 {
     return GetMenuState(menu, command, MF_BYCOMMAND);

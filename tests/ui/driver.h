@@ -85,6 +85,11 @@ void PressKey(WORD virtualKey, bool control = false);
 // need another child beside the program's windows; it becomes active.
 HWND CreatePlaceholderChild(const char* title);
 
+// The MDI children of that class, in the MDI client's order.
+std::vector<HWND> ChildWindows(const char* className);
+// The active MDI child, or null.
+HWND ActiveChild();
+
 // Menu item state by command (GetMenuState with MF_BYCOMMAND).
 UINT MenuState(HMENU menu, UINT command);
 bool IsGreyed(HMENU menu, UINT command);
