@@ -495,12 +495,10 @@ bool OnCreate(HWND window, LPARAM lParam)
 
 void OnPaint(HWND window, TextureWindow& w)
 {
-    // Another chosen IWAD shows at the next paint: its palette, its patches.
+    // Another chosen IWAD shows at the next paint: its palette, its patches, its PNAMES.
     const char* iwad = ChosenIwadPath();
-    if (w.iwadPath != (iwad != nullptr ? iwad : "")) {
-        w.patchesStale = true;
-        ShowPicture(window, w);
-    }
+    if (w.iwadPath != (iwad != nullptr ? iwad : ""))
+        ReadDocumentAgain(window, w, nullptr);
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
     RECT client;

@@ -17,6 +17,7 @@
 #include "app/frame_window.h"
 #include "app/startup.h"
 #include "bench/wine/bench_clock.h"
+#include "bench/wine/bench_session.h"
 #include "dirwin/dir_window.h"
 #include "dirwin/entry_info.h"
 #include "dirwin/entry_list.h"
@@ -230,12 +231,8 @@ void MeasureBareDelete(const Document& document)
 
 int main(int argc, char** argv)
 {
-    const char* wadPath = argc > 1 ? argv[1] : "Z:\\usr\\share\\games\\doom\\freedoom2.wad";
-    int problems = 0;
-    ui::BeginSession([&problems](const std::string& problem) {
-        std::fprintf(stderr, "%s\n", problem.c_str());
-        ++problems;
-    });
+    const char* wadPath = BenchWad(argc, argv);
+    const int& problems = BeginBenchSession();
     if (ui::StartProgram() != kStillRunning)
         return 1;
     dialogClock.hook = SetWindowsHookExA(WH_CBT, TimeDialogs, nullptr, GetCurrentThreadId());

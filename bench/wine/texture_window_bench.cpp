@@ -14,6 +14,7 @@
 #include "app/mdi_child.h"
 #include "app/startup.h"
 #include "bench/wine/bench_clock.h"
+#include "bench/wine/bench_session.h"
 #include "dirwin/open_entry.h"
 #include "pellam.h"
 #include "resource.h"
@@ -183,12 +184,8 @@ void MeasureRepaint(int32_t titlepic)
 
 int main(int argc, char** argv)
 {
-    const char* wadPath = argc > 1 ? argv[1] : "Z:\\usr\\share\\games\\doom\\freedoom2.wad";
-    int problems = 0;
-    ui::BeginSession([&problems](const std::string& problem) {
-        std::fprintf(stderr, "%s\n", problem.c_str());
-        ++problems;
-    });
+    const char* wadPath = BenchWad(argc, argv);
+    const int& problems = BeginBenchSession();
     if (ui::StartProgram(wadPath) != kStillRunning || !app.docOpen) {
         std::printf("%s: could not load it\n", wadPath);
         ui::EndSession();

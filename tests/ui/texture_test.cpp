@@ -571,6 +571,15 @@ TEST_F(TextureTest, PaletteComesFromTheDocumentTheIwadOrIsGrey)
         EXPECT_EQ(shown, ThroughPalette(2, 1, {5, 200}, {1, 1}, palette.data()));
         EXPECT_EQ(ScreenPixel(window, 2, 1, 1, 0), RGB(palette[600], palette[601], palette[602]));
     }
+
+    // An IWAD chosen while the window is open shows at its next paint.
+    HWND window = ActiveChild();
+    std::snprintf(app.iwadSlots[2].path, kPathSize, "%s", freedoom.c_str());
+    app.iwadIndex = 2;
+    app.useIwad = 1;
+    InvalidateRect(window, nullptr, FALSE);
+    UpdateWindow(window);
+    EXPECT_TRUE(Contains(InfoLine(window), "palette: IWAD")) << InfoLine(window);
 }
 
 // Each texture edit command, the document saved and its TEXTURE1 read again.
