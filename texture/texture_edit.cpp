@@ -110,8 +110,8 @@ bool WriteBack(HWND window, const TextureLump& lump, const std::vector<LumpsText
     if (Refused(written.status != LumpsStatus::ok, written.reason.c_str(), MB_ICONWARNING))
         return false;
     const bool namesAdded = pnames.size() != lump.pnames.size();
-    const std::vector<uint8_t> names = namesAdded ? LumpsWritePatchNames(pnames)
-                                                  : std::vector<uint8_t>();
+    const std::vector<uint8_t> names =
+        namesAdded ? LumpsWritePatchNames(pnames) : std::vector<uint8_t>();
     int32_t namesEntry = PellamGetEntryIndex(app.currentWad, "PNAMES");
     if (!Fits(lump.entry, bytes.size()) || (namesAdded && !Fits(namesEntry, names.size())))
         return false;

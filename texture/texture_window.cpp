@@ -156,9 +156,8 @@ std::string InfoLine(const TextureWindow& w)
     if (texture && w.shownTexture < 0)
         return EntryName(w.entry) + "  " + std::to_string(w.textures.size()) +
                " textures, none selected";
-    std::string line =
-        texture ? LumpsNameText(w.textures[static_cast<size_t>(w.shownTexture)].name)
-                : EntryName(w.entry);
+    std::string line = texture ? LumpsNameText(w.textures[static_cast<size_t>(w.shownTexture)].name)
+                               : EntryName(w.entry);
     if (w.decoded.status == LumpsStatus::refused)
         return line + "  " + w.decoded.reason;
     line += Format("  %d x %d", w.image.width, w.image.height);
@@ -168,8 +167,8 @@ std::string InfoLine(const TextureWindow& w)
     } else {
         line += Format("  offsets %d, %d", w.image.leftOffset, w.image.topOffset);
     }
-    line += std::string("  palette: ") + w.palette.source + "  zoom " + std::to_string(w.zoom) +
-            "x";
+    line +=
+        std::string("  palette: ") + w.palette.source + "  zoom " + std::to_string(w.zoom) + "x";
     if (texture && !w.problems.empty())
         line += "  " + PatchProblems(w.problems);
     else if (w.decoded.status == LumpsStatus::damaged)
@@ -199,8 +198,8 @@ std::vector<int32_t> SelectedTextures(const TextureWindow& w)
     return selected;
 }
 
-// Fills the list with the texture names, redraw off, and selects those of select that are there,
-// the caret on the first; the list scrolls to top.
+// Fills the list with the texture names, redraw off, scrolled to item top as far as it goes, and
+// selects those of select that are there, the caret (scrolled into view) on the first.
 void FillTextureList(const TextureWindow& w, const std::vector<int32_t>& select, LRESULT top)
 {
     SendMessageA(w.list, WM_SETREDRAW, FALSE, 0);
@@ -208,6 +207,7 @@ void FillTextureList(const TextureWindow& w, const std::vector<int32_t>& select,
     for (const LumpsTexture& texture : w.textures)
         SendMessageA(w.list, LB_ADDSTRING, 0,
                      reinterpret_cast<LPARAM>(LumpsNameText(texture.name).c_str()));
+    SendMessageA(w.list, LB_SETTOPINDEX, static_cast<WPARAM>(std::max<LRESULT>(top, 0)), 0);
     const auto count = static_cast<int32_t>(w.textures.size());
     bool caretSet = false;
     for (int32_t i : select) {
@@ -218,7 +218,6 @@ void FillTextureList(const TextureWindow& w, const std::vector<int32_t>& select,
             SendMessageA(w.list, LB_SETCARETINDEX, static_cast<WPARAM>(i), FALSE);
         caretSet = true;
     }
-    SendMessageA(w.list, LB_SETTOPINDEX, static_cast<WPARAM>(std::max<LRESULT>(top, 0)), 0);
     SendMessageA(w.list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(w.list, nullptr, TRUE);
 }
@@ -256,8 +255,8 @@ void MakePicture(TextureWindow& w)
             break;
         }
     }
-    w.bgra = LumpsImageToRgba(w.image, w.palette.colours.data(), kPaletteSize,
-                              LumpsChannelOrder::bgra);
+    w.bgra =
+        LumpsImageToRgba(w.image, w.palette.colours.data(), kPaletteSize, LumpsChannelOrder::bgra);
 }
 
 void DrawCanvas(HWND window, TextureWindow& w)
@@ -351,8 +350,7 @@ void ExportPicture(const TextureWindow& w)
     if (!ChoosePictureToExport(path))
         return;
     std::vector<uint8_t> png;
-    if (!MakePng(w, &png) ||
-        !FoskerSaveLump(png.data(), static_cast<int32_t>(png.size()), path))
+    if (!MakePng(w, &png) || !FoskerSaveLump(png.data(), static_cast<int32_t>(png.size()), path))
         Tell("Error saving file");
 }
 
@@ -411,8 +409,10 @@ void ComputeLayout(HWND window, TextureWindow& w)
     w.infoHeight = lineHeight * 3 / 2;
     w.listWidth = w.kind == Kind::textures ? GetSystemMetrics(SM_CXVSCROLL) + 10 * charWidth : 0;
     // The smallest area shows a 320x200 screen at 1x.
-    const int areaWidth = 64 * charWidth, areaHeight = 16 * lineHeight;
-    RECT outer = {0, 0, kMargin + (w.listWidth > 0 ? w.listWidth + kMargin : 0) + areaWidth + kMargin,
+    const int areaWidth = std::max(64 * charWidth, 320);
+    const int areaHeight = std::max(16 * lineHeight, 200);
+    RECT outer = {0, 0,
+                  kMargin + (w.listWidth > 0 ? w.listWidth + kMargin : 0) + areaWidth + kMargin,
                   w.infoHeight + 2 * kMargin + areaHeight + kMargin};
     AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)), FALSE,
                        static_cast<DWORD>(GetWindowLongA(window, GWL_EXSTYLE)));
@@ -440,8 +440,7 @@ void OnSize(HWND window, WPARAM sizeType, int clientWidth, int clientHeight)
 {
     TextureWindow* w = StateOf(window);
     // The edit commands follow the active texture window, which need not be this one (Tile).
-    const auto active =
-        reinterpret_cast<HWND>(SendMessageA(app.mdiClient, WM_MDIGETACTIVE, 0, 0));
+    const auto active = reinterpret_cast<HWND>(SendMessageA(app.mdiClient, WM_MDIGETACTIVE, 0, 0));
     const TextureWindow* shown = StateOf(active) != nullptr ? StateOf(active) : w;
     if (shown != nullptr)
         SetEditCommands(shown->kind);

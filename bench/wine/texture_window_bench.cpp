@@ -58,8 +58,8 @@ void MeasureOpening(int32_t texture1)
     for (int run = 0; run < kRuns; ++run) {
         HWND window = nullptr;
         opens.push_back(TimeOpen(texture1, &window));
-        const int count = static_cast<int>(
-            SendMessageA(GetDlgItem(window, IDC_TEXTURELIST), LB_GETCOUNT, 0, 0));
+        const int count =
+            static_cast<int>(SendMessageA(GetDlgItem(window, IDC_TEXTURELIST), LB_GETCOUNT, 0, 0));
         Close(window);
         const double start = Milliseconds();
         HWND child = ui::CreatePlaceholderChild("floor");
@@ -108,9 +108,9 @@ void MeasureSelection(int32_t texture1)
     RECT place;
     GetWindowRect(list, &place);
     MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
-    HWND bare = CreateChildControl(host, "listbox", static_cast<DWORD>(GetWindowLongA(list, GWL_STYLE)),
-                                   IDC_TEXTURELIST, place.left, place.top,
-                                   place.right - place.left, place.bottom - place.top);
+    HWND bare = CreateChildControl(
+        host, "listbox", static_cast<DWORD>(GetWindowLongA(list, GWL_STYLE)), IDC_TEXTURELIST,
+        place.left, place.top, place.right - place.left, place.bottom - place.top);
     SendMessageA(bare, WM_SETFONT, SendMessageA(list, WM_GETFONT, 0, 0), TRUE);
     const int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) {

@@ -432,13 +432,13 @@ TEST_F(TextureTest, ExportPictureWritesThePngThatTheLumpBytesSay)
     auto exportShown = [&](const char* name) {
         const std::string file = TestFolder() + name + ".png";
         std::string filter;
-        Expect("Export Picture", Inspect(
-                                     [&](HWND dialog) {
-                                         filter = WindowText(GetDlgItem(dialog, 0x470));  // cmb1
-                                         SendDlgItemMessageA(dialog, 0x47C, WM_SETTEXT, 0,
-                                                             reinterpret_cast<LPARAM>(file.c_str()));
-                                     },
-                                     IDOK));
+        // The dialog's filter (cmb1), and the file's path typed into its name box (cmb13).
+        auto answer = [&](HWND dialog) {
+            filter = WindowText(GetDlgItem(dialog, 0x470));
+            SendDlgItemMessageA(dialog, 0x47C, WM_SETTEXT, 0,
+                                reinterpret_cast<LPARAM>(file.c_str()));
+        };
+        Expect("Export Picture", Inspect(answer, IDOK));
         PressKey('E', true);
         EXPECT_EQ(filter, "PNG image (*.png)");
         return DecodePng(ReadFile(file));
@@ -478,7 +478,8 @@ TEST_F(TextureTest, ExportPictureWritesThePngThatTheLumpBytesSay)
     int sprite = Index("S_START") + 1;
     while (!startsLower(sprite))
         ++sprite;
-    const std::string spriteName = NameAt(reinterpret_cast<const uint8_t*>(wad.entries[sprite].name));
+    const std::string spriteName =
+        NameAt(reinterpret_cast<const uint8_t*>(wad.entries[sprite].name));
     DoubleClickEntry(sprite);
     const Rgba shown = exportShown(spriteName.c_str());
     const uint8_t* spriteBytes = wad.lumpData[static_cast<size_t>(sprite)];
@@ -719,6 +720,21 @@ TEST_F(TextureTest, TexturesPasteIntoTheOtherLumpAndIntoAnotherDocument)
     EXPECT_EQ(saved.pnamesCount, iwadNames.size() + 2) << "the IWAD's names and WALL1, WALL2";
     EXPECT_EQ(saved.patches[0], (std::vector<std::string>{"WALL1", "WALL2"}));
     EXPECT_EQ(saved.patches[1], std::vector<std::string>{LumpsNameText(iwadNames[0])});
+
+    // A document whose PNAMES lacks one of the names: the name is added to that PNAMES.
+    app.useIwad = 0;
+    CloseAllChildren();
+    OpenFixtureDocument({{"PNAMES", PatchNamesLump({"WALL1"})},
+                         {"TEXTURE1", TextureLump({{"OWN", 8, 8, {{0, 0, 0}}}})}});
+    SelectTextures(Open("TEXTURE1"), {0});
+    PressKey('V', true);
+    EXPECT_EQ(app.currentWad->numEntries, 2) << "no second PNAMES";
+    const std::string third = TestFolder() + "third.wad";
+    SaveAs(third);
+    const SavedTextures grown = ReadSaved(third, "TEXTURE1");
+    EXPECT_EQ(grown.pnamesCount, 2u);
+    EXPECT_EQ(grown.patches,
+              (std::vector<std::vector<std::string>>{{"WALL1", "WALL2"}, {"WALL1"}}));
 }
 
 // The commands that need a selection or a clipboard say so and change nothing.
@@ -789,19 +805,22 @@ TEST_F(TextureTest, DamagedInputGetsItsMessage)
         {"picture: column without its end", {{"PIC", lumptest::Cut(picture, 1)}}, "PIC",
          nullptr, "2 x 3  offsets -1, 2  palette: grey (no PLAYPAL)  zoom 8x  Picture data is "
                   "damaged: A column runs past the end of the lump."},
-        {"TEXTURE1: count past the lump", {pnames, {"TEXTURE1", lumptest::WithU32(textures, 0, 1000)}},
-         "TEXTURE1", "Cannot show TEXTURE1. The texture lump lists 1000 textures, more than it holds.",
+        {"TEXTURE1: count past the lump",
+         {pnames, {"TEXTURE1", lumptest::WithU32(textures, 0, 1000)}}, "TEXTURE1",
+         "Cannot show TEXTURE1. The texture lump lists 1000 textures, more than it holds.",
          nullptr},
-        {"TEXTURE1: offset past the lump", {pnames, {"TEXTURE1", lumptest::WithU32(textures, 4, 60000)}},
-         "TEXTURE1", "Cannot show TEXTURE1. Texture 0 runs past the end of the lump.", nullptr},
+        {"TEXTURE1: offset past the lump",
+         {pnames, {"TEXTURE1", lumptest::WithU32(textures, 4, 60000)}}, "TEXTURE1",
+         "Cannot show TEXTURE1. Texture 0 runs past the end of the lump.", nullptr},
         {"TEXTURE1: too short", {pnames, {"TEXTURE1", {1, 0}}}, "TEXTURE1",
          "Cannot show TEXTURE1. The texture lump is too short for its count.", nullptr},
         {"TEXTURE1: Strife layout", {pnames, {"TEXTURE1", strife}}, "TEXTURE1",
          "Cannot show TEXTURE1. The textures are in the Strife layout, which is not read; only "
          "the Doom layout is.",
          nullptr},
-        {"TEXTURE1: patch past PNAMES", {pnames, {"TEXTURE1", TextureLump({{"WALL", 8, 8, {{0, 0, 2}}}})}},
-         "TEXTURE1", "Cannot show TEXTURE1. Texture \"WALL\" names patch 2, which PNAMES does not have.",
+        {"TEXTURE1: patch past PNAMES",
+         {pnames, {"TEXTURE1", TextureLump({{"WALL", 8, 8, {{0, 0, 2}}}})}}, "TEXTURE1",
+         "Cannot show TEXTURE1. Texture \"WALL\" names patch 2, which PNAMES does not have.",
          nullptr},
         {"PNAMES: count past the lump",
          {{"PNAMES", lumptest::Writer().u32(3).name("PATCH0").bytes}, {"TEXTURE1", textures}},
@@ -835,7 +854,8 @@ TEST_F(TextureTest, DamagedInputGetsItsMessage)
         }
         EXPECT_TRUE(shown.empty());
         ASSERT_EQ(TextureWindows().size(), 1u);
-        EXPECT_TRUE(Contains(InfoLine(TextureWindows()[0]), c.line)) << InfoLine(TextureWindows()[0]);
+        const std::string line = InfoLine(TextureWindows()[0]);
+        EXPECT_TRUE(Contains(line, c.line)) << line;
     }
 }
 
@@ -897,7 +917,8 @@ TEST_F(TextureTest, ZoomFitsThePictureAndFollowsPlusAndMinus)
     EXPECT_GE(area.bottom - area.top, 200);
 
     EXPECT_EQ(ShownZoom(window), 8);
-    EXPECT_TRUE(Contains(InfoLine(window), "WIDE  32 x 16  offsets 3, -4  palette: this WAD  zoom 8x"))
+    EXPECT_TRUE(Contains(InfoLine(window),
+                         "WIDE  32 x 16  offsets 3, -4  palette: this WAD  zoom 8x"))
         << InfoLine(window);
     EXPECT_EQ(GetFocus(), window);
     for (int x : {0, 13, 31})
