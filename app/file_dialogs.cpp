@@ -15,6 +15,11 @@ bool dialogRunning;
 
 const char kWadFilter[] = "Doom Files (*.WAD)\0*.wad\0All Files (*.*)\0*.*\0";
 const char kLumpFilter[] = "Doom Lumps (*.LMP)\0*.lmp\0All Files (*.*)\0*.*\0";
+const char kPaletteFilter[] =
+    "Palettes (*.PAL, *.GPL, *.LMP)\0*.pal;*.gpl;*.lmp\0All Files (*.*)\0*.*\0";
+// The file types of an exported palette: JASC-PAL first, raw second.
+const char kPaletteExportFilter[] =
+    "JASC-PAL Palette (*.PAL)\0*.pal\0Raw Palette, 768 Bytes (*.LMP)\0*.lmp\0";
 constexpr DWORD kOpenFlags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
 constexpr DWORD kSaveFlags = OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
 
@@ -33,6 +38,7 @@ bool RunFileDialog(Kind kind, char* path, const char* filter, const char* defaul
     fileDialog.lpstrDefExt = defaultExtension;
     fileDialog.lpstrTitle = title;
     fileDialog.Flags = flags;
+    fileDialog.nFilterIndex = 1;
     dialogRunning = true;
     BOOL chosen = kind == Kind::Open ? GetOpenFileNameA(&fileDialog) : GetSaveFileNameA(&fileDialog);
     dialogRunning = false;
@@ -84,4 +90,18 @@ bool ChooseLumpToImport(char* path)
 bool ChooseLumpToExport(char* path)
 {
     return RunFileDialog(Kind::Save, path, kLumpFilter, "lmp", "Export Lump", kSaveFlags);
+}
+
+bool ChoosePaletteToImport(char* path)
+{
+    return RunFileDialog(Kind::Open, path, kPaletteFilter, "pal", "Import Palette", kOpenFlags);
+}
+
+bool ChoosePaletteToExport(char* path, bool* raw)
+{
+    if (!RunFileDialog(Kind::Save, path, kPaletteExportFilter, "pal", "Export Palette",
+                       kSaveFlags))
+        return false;
+    *raw = fileDialog.nFilterIndex == 2;
+    return true;
 }

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/mdi_child.h"
+#include "endoom/endoom_window.h"
 #include "lumps.h"
 #include "palette/palette_window.h"
 
@@ -20,6 +22,12 @@ void OpenEntryWindow(int32_t index)
     // Namespaces and maps decide what an entry is, so the whole directory is typed.
     const std::vector<LumpsType> types = LumpsTypeDirectory(wad);
     switch (types[static_cast<size_t>(index)]) {
+    case LumpsType::endoom:
+        if (HWND open = FindChildShowing("MDIEndoomChild", index))
+            ActivateChild(open);
+        else
+            CreateEndoomWindow(index);
+        break;
     default:
         break;
     }

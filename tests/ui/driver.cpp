@@ -304,6 +304,22 @@ HWND CreatePlaceholderChild(const char* className, const char* title)
     return child;
 }
 
+HWND CreateDefaultChild(const char* title)
+{
+    constexpr char kClass[] = "UiDefaultChild";
+    WNDCLASSA windowClass = {};
+    if (!GetClassInfoA(GetModuleHandleA(nullptr), kClass, &windowClass)) {
+        windowClass.style = CS_DBLCLKS;
+        windowClass.lpfnWndProc = DefMDIChildProcA;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+        windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+        windowClass.lpszClassName = kClass;
+        RegisterClassA(&windowClass);
+    }
+    return CreatePlaceholderChild(kClass, title);
+}
+
 UINT MenuState(HMENU menu, UINT command)
 {
     return GetMenuState(menu, command, MF_BYCOMMAND);
