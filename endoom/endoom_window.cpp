@@ -221,29 +221,37 @@ void ShowCellCaret(HWND window, const EndoomEditor& editor)
 // none while a warning is shown.
 void UpdateScrollBars(HWND window, EndoomEditor& editor)
 {
-    editor.settingScrollBars = true;
-    const SIZE content = ContentSize(editor);
-    // Twice: showing one bar can narrow the client area enough to need the other.
+    // The client area without the bars that are shown now; a bar takes its part of it only
+    // when the content does not fit, and one bar can make the other needed.
+    RECT client;
+    GetClientRect(window, &client);
+    const LONG style = GetWindowLongA(window, GWL_STYLE);
+    const SIZE bars = {GetSystemMetrics(SM_CXVSCROLL), GetSystemMetrics(SM_CYHSCROLL)};
+    const SIZE whole = {client.right + ((style & WS_VSCROLL) ? bars.cx : 0),
+                        client.bottom + ((style & WS_HSCROLL) ? bars.cy : 0)};
+    const SIZE content = editor.problem.empty() ? ContentSize(editor) : SIZE{0, 0};
+    bool horizontal = false, vertical = false;
     for (int pass = 0; pass < 2; ++pass) {
-        RECT client;
-        GetClientRect(window, &client);
-        const bool shown = editor.problem.empty();
-        editor.scroll.x = std::clamp<LONG>(editor.scroll.x, 0, std::max<LONG>(0, content.cx - client.right));
-        editor.scroll.y = std::clamp<LONG>(editor.scroll.y, 0, std::max<LONG>(0, content.cy - client.bottom));
-        if (!shown)
-            editor.scroll = {0, 0};
-        SCROLLINFO info = {};
-        info.cbSize = sizeof info;
-        info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-        info.nMax = shown ? content.cx - 1 : 0;
-        info.nPage = static_cast<UINT>(client.right);
-        info.nPos = editor.scroll.x;
-        SetScrollInfo(window, SB_HORZ, &info, TRUE);
-        info.nMax = shown ? content.cy - 1 : 0;
-        info.nPage = static_cast<UINT>(client.bottom);
-        info.nPos = editor.scroll.y;
-        SetScrollInfo(window, SB_VERT, &info, TRUE);
+        horizontal = content.cx > whole.cx - (vertical ? bars.cx : 0);
+        vertical = content.cy > whole.cy - (horizontal ? bars.cy : 0);
     }
+    const SIZE page = {whole.cx - (vertical ? bars.cx : 0), whole.cy - (horizontal ? bars.cy : 0)};
+    editor.scroll.x = std::clamp<LONG>(editor.scroll.x, 0, std::max<LONG>(0, content.cx - page.cx));
+    editor.scroll.y = std::clamp<LONG>(editor.scroll.y, 0, std::max<LONG>(0, content.cy - page.cy));
+
+    // A bar whose page holds the whole range is hidden.
+    editor.settingScrollBars = true;
+    SCROLLINFO info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMax = std::max<LONG>(0, content.cx - 1);
+    info.nPage = static_cast<UINT>(horizontal ? page.cx : content.cx + 1);
+    info.nPos = editor.scroll.x;
+    SetScrollInfo(window, SB_HORZ, &info, TRUE);
+    info.nMax = std::max<LONG>(0, content.cy - 1);
+    info.nPage = static_cast<UINT>(vertical ? page.cy : content.cy + 1);
+    info.nPos = editor.scroll.y;
+    SetScrollInfo(window, SB_VERT, &info, TRUE);
     editor.settingScrollBars = false;
     PlaceCaret(window, editor);
 }
@@ -513,14 +521,18 @@ void OnPaint(HWND window, const EndoomEditor& editor)
     HDC dc = BeginPaint(window, &paint);
     RECT client;
     GetClientRect(window, &client);
-    HBRUSH background = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    // The margins in the face colour of dialogs, so that the screen's edge shows against white
+    // rows and black rows alike.
+    HBRUSH background = GetSysColorBrush(COLOR_BTNFACE);
     if (!editor.problem.empty()) {
         FillRect(dc, &client, background);
         RECT text = {kMargin, kMargin, std::max<LONG>(kMargin, client.right - kMargin),
                      client.bottom};
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, RGB(0, 0, 0));
+        HGDIOBJ before = SelectObject(dc, editor.font);
         DrawTextA(dc, editor.problem.c_str(), -1, &text, DT_WORDBREAK | DT_NOPREFIX);
+        SelectObject(dc, before);
     } else {
         // The margins, then the screen over them: each pixel is painted once, so nothing
         // flickers.
@@ -596,14 +608,15 @@ void OnCreate(HWND window, LPARAM createParam)
     editor->font = CreateScreenFont();
     if (!CreateScreenBitmap(window, *editor))
         FatalError("Memory allocation failed", MB_ICONINFORMATION);
-    Reload(window, *editor);
 
-    // Outer size: the client area that holds the screen and its margins at 1:1.
+    // Outer size: the client area that holds the screen and its margins at 1:1. The frame is
+    // measured before the scroll bars can take a part of the client area.
     RECT outer, client;
     GetWindowRect(window, &outer);
     GetClientRect(window, &client);
     const SIZE frame = {(outer.right - outer.left) - client.right,
                         (outer.bottom - outer.top) - client.bottom};
+    Reload(window, *editor);
     const SIZE content = ContentSize(*editor);
     editor->minTrackSize = {
         frame.cx + kMinColumns * editor->cell.cx + 2 * kMargin + GetSystemMetrics(SM_CXVSCROLL),
