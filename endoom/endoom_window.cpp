@@ -361,11 +361,10 @@ void Reload(HWND window, EndoomEditor& editor)
         if (editor.problem.empty())
             editor.screen = screen;
     }
+    // The caret anew, shown only with the screen.
     if (GetFocus() == window) {
-        if (editor.problem.empty())
-            ShowCaret(window);
-        else
-            HideCaret(window);
+        DestroyCaret();
+        ShowCellCaret(window, editor);
     }
     DrawScreen(editor);
     UpdateScrollBars(window, editor);
@@ -512,6 +511,11 @@ void OnCommand(HWND window, EndoomEditor& editor, int command)
         // The Del key, through its accelerator: the selected cells become blank.
         ChangeSelectedCells(window, editor, [](LumpsTextCell& cell) { cell.character = ' '; });
         break;
+    case IDM_SELECTALL:
+        // Ctrl+A, through its accelerator: the whole screen, the caret at its end.
+        editor.anchor = {0, 0};
+        MoveCaret(window, editor, {kColumns - 1, kRows - 1}, true);
+        break;
     }
 }
 
@@ -657,7 +661,8 @@ LRESULT CALLBACK EndoomWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_SIZE:
         SwitchMenuOnSize(wParam, app.endoomMenu);
         if (editor != nullptr && !editor->settingScrollBars) {
-            UpdateScrollBars(window, *editor);
+            if (wParam != SIZE_MINIMIZED)
+                UpdateScrollBars(window, *editor);
             UpdateBlinkTimer(window, *editor, IsWindowVisible(window) != FALSE);
         }
         break;

@@ -320,6 +320,15 @@ HWND CreateDefaultChild(const char* title)
     return CreatePlaceholderChild(kClass, title);
 }
 
+std::vector<HWND> ChildrenOfClass(const char* className)
+{
+    std::vector<HWND> children;
+    for (HWND child = FindWindowExA(app.mdiClient, nullptr, className, nullptr); child;
+         child = FindWindowExA(app.mdiClient, child, className, nullptr))
+        children.push_back(child);
+    return children;
+}
+
 UINT MenuState(HMENU menu, UINT command)
 {
     return GetMenuState(menu, command, MF_BYCOMMAND);

@@ -87,6 +87,9 @@ HWND CreatePlaceholderChild(const char* className, const char* title);
 // window on the document for the program's windows; it becomes active.
 HWND CreateDefaultChild(const char* title);
 
+// The MDI children of that class, in the MDI client's order (the active one first).
+std::vector<HWND> ChildrenOfClass(const char* className);
+
 // Menu item state by command (GetMenuState with MF_BYCOMMAND).
 UINT MenuState(HMENU menu, UINT command);
 bool IsGreyed(HMENU menu, UINT command);

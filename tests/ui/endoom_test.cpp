@@ -87,14 +87,7 @@ private:
 
 class EndoomTest : public UiTest {
 protected:
-    static std::vector<HWND> Editors()
-    {
-        std::vector<HWND> editors;
-        for (HWND child = FindWindowExA(app.mdiClient, nullptr, "MDIEndoomChild", nullptr); child;
-             child = FindWindowExA(app.mdiClient, child, "MDIEndoomChild", nullptr))
-            editors.push_back(child);
-        return editors;
-    }
+    static std::vector<HWND> Editors() { return ChildrenOfClass("MDIEndoomChild"); }
 
     static HWND ActiveChild()
     {
@@ -472,6 +465,14 @@ TEST_F(EndoomTest, BlinkingCellsBlinkByATimerOnlyWhileShown)
     EXPECT_EQ(Lump()[1], 0x07);
     EXPECT_FALSE(KillTimer(editor, kBlinkTimer));
     EXPECT_TRUE(shows(kVga[14]));
+
+    // Ctrl+A selects the whole screen: every cell blinks.
+    PressKey('A', true);
+    Command(IDM_BLINK);
+    const std::vector<uint8_t> lump = Lump();
+    for (size_t i = 1; i < lump.size(); i += 2)
+        ASSERT_EQ(lump[i], (i == CharAt({5, 3}) + 1 ? 0x1E : 0x07) | 0x80) << "cell " << i / 2;
+    EXPECT_TRUE(PumpUntil([&] { return shows(kVga[1]); }));
 }
 
 // Smaller than the screen, the window scrolls, and the caret's cell is scrolled into view.

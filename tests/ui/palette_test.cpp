@@ -77,14 +77,7 @@ protected:
         --app.currentWad->numEntries;
     }
 
-    static std::vector<HWND> Editors()
-    {
-        std::vector<HWND> editors;
-        for (HWND child = FindWindowExA(app.mdiClient, nullptr, "MDIPlaypalChild", nullptr); child;
-             child = FindWindowExA(app.mdiClient, child, "MDIPlaypalChild", nullptr))
-            editors.push_back(child);
-        return editors;
-    }
+    static std::vector<HWND> Editors() { return ChildrenOfClass("MDIPlaypalChild"); }
 
     static HWND List(HWND editor) { return GetDlgItem(editor, IDC_PALETTELIST); }
     static HWND View(HWND editor) { return GetDlgItem(editor, IDC_SWATCHVIEW); }
