@@ -525,11 +525,8 @@ void OnPaint(HWND window, const EndoomEditor& editor)
     HDC dc = BeginPaint(window, &paint);
     RECT client;
     GetClientRect(window, &client);
-    // The margins in the face colour of dialogs, so that the screen's edge shows against white
-    // rows and black rows alike.
-    HBRUSH background = GetSysColorBrush(COLOR_BTNFACE);
     if (!editor.problem.empty()) {
-        FillRect(dc, &client, background);
+        FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
         RECT text = {kMargin, kMargin, std::max<LONG>(kMargin, client.right - kMargin),
                      client.bottom};
         SetBkMode(dc, TRANSPARENT);
@@ -540,10 +537,12 @@ void OnPaint(HWND window, const EndoomEditor& editor)
     } else {
         // The margins, then the screen over them: each pixel is painted once, so nothing
         // flickers.
+        // The margins in the colour of the MDI client's workspace, so that the screen's edge
+        // shows against white rows and black rows alike.
         const RECT screen = ScreenRect(editor);
         SaveDC(dc);
         ExcludeClipRect(dc, screen.left, screen.top, screen.right, screen.bottom);
-        FillRect(dc, &client, background);
+        FillRect(dc, &client, GetSysColorBrush(COLOR_APPWORKSPACE));
         RestoreDC(dc, -1);
         BitBlt(dc, screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top,
                editor.screenDc, 0, 0, SRCCOPY);
