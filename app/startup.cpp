@@ -8,6 +8,7 @@
 #include "app/frame_window.h"
 #include "dirwin/dir_window.h"
 #include "drennic.h"
+#include "map/map_window.h"
 #include "palette/palette_window.h"
 #include "palette/swatch_view.h"
 #include "pellam.h"
@@ -57,7 +58,7 @@ static bool AllocateDocumentAndSlots()
 
 namespace {
 
-// The procedure of the three MDI child classes that have default behaviour only.
+// The procedure of the MDI child classes that have default behaviour only.
 LRESULT CALLBACK PlaceholderChildProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     return DefMDIChildProcA(window, message, wParam, lParam);
@@ -82,7 +83,7 @@ std::array<WindowClass, 7> WindowClasses()
         {"MDIWadDirChild", child, DirWindowProc, IDI_DIRECTORY, stock(LTGRAY_BRUSH)},
         {"MDIEndoomChild", child, PlaceholderChildProc, IDI_ENDOOM, stock(WHITE_BRUSH)},
         {"MDITextureChild", child, PlaceholderChildProc, IDI_TEXTURE, stock(WHITE_BRUSH)},
-        {"MDIMapEditChild", child, PlaceholderChildProc, IDI_MAP, stock(WHITE_BRUSH)},
+        {kMapWindowClass, child, MapWindowProc, IDI_MAP, stock(WHITE_BRUSH)},
         {"MDIPlaypalChild", child, PaletteWindowProc, IDI_PLAYPAL, stock(WHITE_BRUSH)},
         {"PlaypalPalette", child, SwatchViewProc, 0, stock(BLACK_BRUSH)},
     }};

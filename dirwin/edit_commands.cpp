@@ -177,14 +177,19 @@ void ExportLump(const DirView&, const EntrySelection& selection)
 
 void ChangeWadType(const DirView& view)
 {
-    WadRecord* wad = app.currentWad;
-    bool isPwad = WadTypeValue(wad->type) == WadTypeValue("PWAD");
-    SetWadType(wad, WadTypeValue(isPwad ? "IWAD" : "PWAD"));
+    SwitchWadType(view.window);
     RefreshEntryInfo(view.window, view.dumpLines);
-    MarkDocumentChanged(view.window, DocumentChange::lump);
 }
 
 }  // namespace
+
+void SwitchWadType(HWND source)
+{
+    WadRecord* wad = app.currentWad;
+    bool isPwad = WadTypeValue(wad->type) == WadTypeValue("PWAD");
+    SetWadType(wad, WadTypeValue(isPwad ? "IWAD" : "PWAD"));
+    MarkDocumentChanged(source, DocumentChange::lump);
+}
 
 void RunEditCommand(HWND window, int command, int32_t dumpLines)
 {

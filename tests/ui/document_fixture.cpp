@@ -7,6 +7,7 @@
 #include "app/frame_window.h"
 #include "app/menus.h"
 #include "pellam.h"
+#include "resource.h"
 #include "tests/ui/driver.h"
 
 namespace ui {
@@ -46,6 +47,16 @@ HWND OpenFixtureDocument(const std::vector<FixtureEntry>& entries, const std::st
     SendMessageA(window, MSG_UPDATE_TITLE, 0, 0);
     Pump();
     return window;
+}
+
+void NotifyEntryList(int index, WORD notification)
+{
+    HWND list = GetDlgItem(app.dirWnd, IDC_ENTRYLIST);
+    SendMessageA(list, LB_SETSEL, FALSE, -1);
+    SendMessageA(list, LB_SETSEL, TRUE, index);
+    SendMessageA(app.dirWnd, WM_COMMAND, MAKEWPARAM(IDC_ENTRYLIST, notification),
+                 reinterpret_cast<LPARAM>(list));
+    Pump();
 }
 
 std::vector<uint8_t> Bytes(size_t n, uint8_t first)

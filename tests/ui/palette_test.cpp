@@ -82,20 +82,6 @@ protected:
     static HWND List(HWND editor) { return GetDlgItem(editor, IDC_PALETTELIST); }
     static HWND View(HWND editor) { return GetDlgItem(editor, IDC_SWATCHVIEW); }
 
-    // Selects one entry in the directory window's list and sends the list's notification, as a
-    // user's click does.
-    static void NotifyEntryList(int index, WORD notification)
-    {
-        HWND list = GetDlgItem(app.dirWnd, IDC_ENTRYLIST);
-        SendMessageA(list, LB_SETSEL, FALSE, -1);
-        SendMessageA(list, LB_SETSEL, TRUE, index);
-        SendMessageA(app.dirWnd, WM_COMMAND, MAKEWPARAM(IDC_ENTRYLIST, notification),
-                     reinterpret_cast<LPARAM>(list));
-        Pump();
-    }
-
-    static void DoubleClickEntry(int index) { NotifyEntryList(index, LBN_DBLCLK); }
-
     // The directory window's info line for an entry, after selecting it as a user does.
     static std::string InfoLineOf(int index)
     {
