@@ -686,9 +686,13 @@ LRESULT CALLBACK MapWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
             view->dragging = false;
         return 0;
     case WM_COMMAND:
-        if (view != nullptr && RunMapCommand(window, LOWORD(wParam), view->marker))
-            if (IsWindow(window))
+        if (view != nullptr) {
+            const bool changed = RunMapCommand(window, LOWORD(wParam), view->marker);
+            if (!IsWindow(window))
+                return 0;  // Cut or Close destroyed it, and its record
+            if (changed)
                 Reread(window, *view);
+        }
         break;
     case MSG_SHOWS_ENTRY:
         return view != nullptr &&

@@ -112,10 +112,13 @@ struct Spread {
     double median, lowest, highest;
 };
 
-Spread Measure(const std::function<void()>& action)
+// The action's times over the runs, each after the untimed prepare.
+Spread Measure(const std::function<void()>& action, const std::function<void()>& prepare = [] {})
 {
     std::vector<double> times;
     for (int run = 0; run < kRuns; ++run) {
+        prepare();
+        Pump();
         times.push_back(TimeOnce(action));
         Pump();
     }
@@ -125,7 +128,7 @@ Spread Measure(const std::function<void()>& action)
 
 void Report(const char* label, const Spread& spread)
 {
-    std::printf("  %-44s %8.2f %8.2f %8.2f\n", label, spread.median, spread.lowest,
+    std::printf("  %-54s %8.2f %8.2f %8.2f\n", label, spread.median, spread.lowest,
                 spread.highest);
     std::fflush(stdout);
 }
@@ -180,11 +183,20 @@ void MeasureMap(const char* label)
                             static_cast<WPARAM>(DocumentChange::lump), 0);
                UpdateWindow(map);
            }));
-    Report("Select All (the directory window selects it)", Measure([&] {
-               SendMessageA(app.frameWnd, WM_COMMAND, MAKEWPARAM(IDM_SELECTALL, 0), 0);
-               UpdateWindow(app.dirWnd);
-               ActivateChild(map);
-           }));
+    // From the map window, active again before each run (untimed).
+    Report("Select All: selected and shown in the directory window", Measure(
+               [&] {
+                   SendMessageA(app.frameWnd, WM_COMMAND, MAKEWPARAM(IDM_SELECTALL, 0), 0);
+                   UpdateWindow(app.dirWnd);
+               },
+               [&] { ActivateChild(map); }));
+    Report("  of which the selection alone (MSG_SELECT_ENTRIES)", Measure(
+               [&] {
+                   SendMessageA(app.dirWnd, MSG_SELECT_ENTRIES, static_cast<WPARAM>(marker),
+                                static_cast<LPARAM>(marker + 11));
+                   UpdateWindow(app.dirWnd);
+               },
+               [&] { SendMessageA(app.dirWnd, MSG_SELECT_ENTRIES, 0, 1); }));
     SendMessageA(app.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(map), 0);
     Pump();
 }

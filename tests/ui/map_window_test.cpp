@@ -721,6 +721,13 @@ TEST_F(MapWindowTest, TheWindowFollowsEditsOfItsMapInTheDirectoryWindow)
             EXPECT_GT(stale, 0);
         else
             EXPECT_EQ(stale, 0);
+        // Without its map the window's commands refuse, saying why.
+        if (c.info.rfind("MAP01 is no longer", 0) == 0) {
+            ActivateChild(map);
+            Expect(c.info, Press(IDOK));
+            PressKey('C', true);
+            EXPECT_EQ(GetFocus(), map) << "back from the box";
+        }
     }
 }
 
