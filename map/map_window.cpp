@@ -59,8 +59,14 @@ constexpr LegendRow kLegend[] = {
     {"Other thing", false, static_cast<int>(LumpsThingKind::other)},
 };
 
+// A rectangle of the plan in pixels (y grows downwards).
 struct Bounds {
     double left, top, right, bottom;
+};
+
+// A rectangle of the map in map units (y grows upwards).
+struct Extent {
+    double minX, minY, maxX, maxY;
 };
 
 // One record per map window.
@@ -73,7 +79,7 @@ struct MapWindow {
     LumpsMap map;
     std::vector<uint8_t> lineKinds;   // per line of map
     std::vector<uint8_t> thingKinds;  // per thing of map
-    Bounds extent;                    // of the vertices (of the things when there are none)
+    Extent extent;                    // of the vertices (of the things when there are none)
 
     // The view: the map point at the plan's centre, pixels per map unit, and whether it is the
     // fit (which a new size or a new reading then fits again).
@@ -133,16 +139,16 @@ LineKind KindOf(const LumpsLine& line)
     return line.twoSided ? kTwoSided : kOneSided;
 }
 
-Bounds ExtentOf(const LumpsMap& map)
+Extent ExtentOf(const LumpsMap& map)
 {
-    Bounds extent = {0, 0, 0, 0};
+    Extent extent = {0, 0, 0, 0};
     bool any = false;
     const auto take = [&](double x, double y) {
         if (!any)
             extent = {x, y, x, y};
         any = true;
-        extent = {std::min(extent.left, x), std::min(extent.top, y), std::max(extent.right, x),
-                  std::max(extent.bottom, y)};
+        extent = {std::min(extent.minX, x), std::min(extent.minY, y), std::max(extent.maxX, x),
+                  std::max(extent.maxY, y)};
     };
     for (const LumpsVertex& vertex : map.vertices)
         take(vertex.x, vertex.y);
@@ -231,8 +237,8 @@ double PlanHeight(const MapWindow& view)
 // The scale at which the extent fills the plan but for the fit margin.
 double FitScale(const MapWindow& view)
 {
-    const double width = view.extent.right - view.extent.left;
-    const double height = view.extent.bottom - view.extent.top;
+    const double width = view.extent.maxX - view.extent.minX;
+    const double height = view.extent.maxY - view.extent.minY;
     const double roomX = std::max(1.0, PlanWidth(view) - 2 * kFitMargin);
     const double roomY = std::max(1.0, PlanHeight(view) - 2 * kFitMargin);
     if (width <= 0 && height <= 0)
@@ -246,8 +252,8 @@ double FitScale(const MapWindow& view)
 
 void Fit(MapWindow& view)
 {
-    view.centreX = (view.extent.left + view.extent.right) / 2;
-    view.centreY = (view.extent.top + view.extent.bottom) / 2;
+    view.centreX = (view.extent.minX + view.extent.maxX) / 2;
+    view.centreY = (view.extent.minY + view.extent.maxY) / 2;
     view.scale = FitScale(view);
     view.fitted = true;
 }
@@ -266,8 +272,8 @@ double PlanY(const MapWindow& view, double y)
 // The centre stays over the map, so that panning never loses it.
 void KeepCentreOnMap(MapWindow& view)
 {
-    view.centreX = std::clamp(view.centreX, view.extent.left, view.extent.right);
-    view.centreY = std::clamp(view.centreY, view.extent.top, view.extent.bottom);
+    view.centreX = std::clamp(view.centreX, view.extent.minX, view.extent.maxX);
+    view.centreY = std::clamp(view.centreY, view.extent.minY, view.extent.maxY);
     view.fitted = false;
 }
 
