@@ -122,7 +122,9 @@ void OnDestroy()
     layout = DirLayout{};
 }
 
-void OnListNotification(HWND window, int code)
+// The code is the high word of WM_COMMAND's wParam, unsigned: the negative codes (LBN_ERRSPACE)
+// arrive as their 16-bit values.
+void OnListNotification(HWND window, WORD code)
 {
     switch (code) {
     case LBN_SELCHANGE:
@@ -132,7 +134,7 @@ void OnListNotification(HWND window, int code)
     case LBN_DBLCLK:
         OpenEntryWindow(FirstSelected(layout.entryList));
         break;
-    case LBN_ERRSPACE:
+    case static_cast<WORD>(LBN_ERRSPACE):
         FatalError("Memory allocation error");
     }
 }

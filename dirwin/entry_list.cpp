@@ -35,6 +35,7 @@ int CollectUpTo(HWND list, int* indices, int capacity)
 
 void FillEntryList(HWND window)
 {
+    const Hourglass busy;
     HWND list = GetDlgItem(window, IDC_ENTRYLIST);
     // Redraw stays off from the reset to the selection of item 0: without it a long directory
     // repaints once per item, and the reset and the selection would each paint the list once
