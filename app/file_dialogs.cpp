@@ -35,10 +35,11 @@ bool RunFileDialog(Kind kind, char* path, const char* filter, const char* defaul
     fileDialog.lpstrFile = path;
     fileDialog.lpstrFileTitle = nullptr;
     fileDialog.lpstrFilter = filter;
+    // The dialog writes the user's choice of file type back; every dialog opens on the first.
+    fileDialog.nFilterIndex = 1;
     fileDialog.lpstrDefExt = defaultExtension;
     fileDialog.lpstrTitle = title;
     fileDialog.Flags = flags;
-    fileDialog.nFilterIndex = 1;
     dialogRunning = true;
     BOOL chosen = kind == Kind::Open ? GetOpenFileNameA(&fileDialog) : GetSaveFileNameA(&fileDialog);
     dialogRunning = false;
@@ -104,4 +105,13 @@ bool ChoosePaletteToExport(char* path, bool* raw)
         return false;
     *raw = fileDialog.nFilterIndex == 2;
     return true;
+}
+
+std::string FullPath(const char* path)
+{
+    std::string full(GetFullPathNameA(path, 0, nullptr, nullptr), '\0');
+    const DWORD length =
+        full.empty() ? 0
+                     : GetFullPathNameA(path, static_cast<DWORD>(full.size()), &full[0], nullptr);
+    return length > 0 && length < full.size() ? full.substr(0, length) : std::string(path);
 }

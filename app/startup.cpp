@@ -9,6 +9,7 @@
 #include "dirwin/dir_window.h"
 #include "drennic.h"
 #include "endoom/endoom_window.h"
+#include "map/map_window.h"
 #include "palette/palette_window.h"
 #include "palette/swatch_view.h"
 #include "pellam.h"
@@ -83,7 +84,7 @@ std::array<WindowClass, 7> WindowClasses()
         {"MDIWadDirChild", child, DirWindowProc, IDI_DIRECTORY, stock(LTGRAY_BRUSH)},
         {"MDIEndoomChild", child, EndoomWindowProc, IDI_ENDOOM, stock(WHITE_BRUSH)},
         {"MDITextureChild", child, PlaceholderChildProc, IDI_TEXTURE, stock(WHITE_BRUSH)},
-        {"MDIMapEditChild", child, PlaceholderChildProc, IDI_MAP, stock(WHITE_BRUSH)},
+        {kMapWindowClass, child, MapWindowProc, IDI_MAP, stock(WHITE_BRUSH)},
         {"MDIPlaypalChild", child, PaletteWindowProc, IDI_PLAYPAL, stock(WHITE_BRUSH)},
         {"PlaypalPalette", child, SwatchViewProc, 0, stock(BLACK_BRUSH)},
     }};

@@ -7,6 +7,7 @@
 #include "app/mdi_child.h"
 #include "endoom/endoom_window.h"
 #include "lumps.h"
+#include "map/map_window.h"
 #include "palette/palette_window.h"
 
 void OpenEntryWindow(int32_t index)
@@ -28,6 +29,18 @@ void OpenEntryWindow(int32_t index)
         else
             CreateEndoomWindow(index);
         break;
+    case LumpsType::mapMarker:
+    case LumpsType::mapLump: {
+        // A map's window follows its marker, whichever of its entries was opened.
+        LumpsMapRange map;
+        if (!LumpsFindMap(wad, index, &map))
+            break;
+        if (HWND open = FindChildShowing(kMapWindowClass, map.marker))
+            ActivateChild(open);
+        else
+            CreateMapWindow(map.marker);
+        break;
+    }
     default:
         break;
     }

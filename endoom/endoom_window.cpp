@@ -653,6 +653,8 @@ HWND CreateEndoomWindow(int32_t index)
 LRESULT CALLBACK EndoomWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     EndoomEditor* editor = EditorOf(window);
+    // The window takes the keyboard itself: it has no control to pass it to.
+    PassFocusToControl(window, message, lParam, window);
     switch (message) {
     case WM_CREATE:
         OnCreate(window, lParam);
@@ -675,8 +677,6 @@ LRESULT CALLBACK EndoomWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
         break;
     case WM_MDIACTIVATE:
         SwitchMenuOnActivate(window, lParam, app.endoomMenu);
-        if (reinterpret_cast<HWND>(lParam) == window)
-            SetFocus(window);
         return 0;
     case WM_SETFOCUS:
         if (editor != nullptr)

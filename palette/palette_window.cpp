@@ -208,6 +208,8 @@ void SelectSwatch(HWND editor, int swatch)
 
 LRESULT CALLBACK PaletteWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (const PaletteEditor* editor = EditorOf(window))
+        PassFocusToControl(window, message, lParam, editor->list);
     switch (message) {
     case WM_CREATE:
         OnCreate(window);

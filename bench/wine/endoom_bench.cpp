@@ -12,8 +12,8 @@
 
 #include "app/app_state.h"
 #include "app/frame_window.h"
-#include "app/startup.h"
 #include "bench/wine/bench_clock.h"
+#include "bench/wine/bench_program.h"
 #include "dirwin/open_entry.h"
 #include "fosker.h"
 #include "palette/palette_window.h"
@@ -150,18 +150,13 @@ void MeasurePalette(HWND editor)
 
 int main(int argc, char** argv)
 {
-    const char* wadPath = argc > 1 ? argv[1] : "Z:\\usr\\share\\games\\doom\\freedoom2.wad";
+    const char* wadPath = BenchWadPath(argc, argv);
     int problems = 0;
-    ui::BeginSession([&problems](const std::string& problem) {
-        std::fprintf(stderr, "%s\n", problem.c_str());
-        ++problems;
-    });
-    if (ui::StartProgram() != kStillRunning)
+    if (!StartBenchProgram(problems))
         return 1;
     if (!FoskerLoadWadFile(wadPath, app.currentWad)) {
         std::printf("%s: could not load it\n", wadPath);
-        ui::EndSession();
-        return 1;
+        return EndBenchProgram(1);
     }
     OpenDocumentWindow(wadPath);
     Pump();
@@ -184,7 +179,5 @@ int main(int argc, char** argv)
     else
         MeasurePalette(palette);
 
-    ui::EndSession();
-    DeleteFileA((ui::ExeFolder() + "TARVOK.INI").c_str());
-    return problems == 0 ? 0 : 1;
+    return EndBenchProgram(problems);
 }

@@ -23,9 +23,13 @@ void FillDocument(const std::vector<FixtureEntry>& entries, const std::string& t
 HWND OpenFixtureDocument(const std::vector<FixtureEntry>& entries,
                          const std::string& type = "PWAD");
 
-// Selects entry index alone in the directory window's list and sends the list's notification
-// (LBN_SELCHANGE, LBN_DBLCLK), as a user's click or double-click does; pumps.
+// Selects entry index alone in the directory window's list and sends the list's notification,
+// as a user's click (LBN_SELCHANGE) or double-click (LBN_DBLCLK) does; then pumps.
 void NotifyEntryList(int index, WORD notification);
+inline void DoubleClickEntry(int index)
+{
+    NotifyEntryList(index, LBN_DBLCLK);
+}
 
 // n bytes counting up from first, for entries whose dump should differ.
 std::vector<uint8_t> Bytes(size_t n, uint8_t first = 0);

@@ -183,18 +183,6 @@ protected:
         }
     }
 
-    // A key through the message loop, with Shift held when asked.
-    static void Key(WORD key, bool shift = false)
-    {
-        BYTE keys[256];
-        GetKeyboardState(keys);
-        keys[VK_SHIFT] = keys[VK_LSHIFT] = shift ? 0x80 : 0;
-        SetKeyboardState(keys);
-        PressKey(key);
-        keys[VK_SHIFT] = keys[VK_LSHIFT] = 0;
-        SetKeyboardState(keys);
-    }
-
     // Waits, pumping messages, until the condition holds or two seconds have passed.
     static bool PumpUntil(const std::function<bool()>& condition)
     {
@@ -351,9 +339,9 @@ TEST_F(EndoomTest, TypingColoursBlinkAndErasingChangeExactlyTheirBytesAndAreSave
 
     // Shift and the arrows select a rectangle: Blink toggles it.
     Click(editor, {2, 6});
-    Key(VK_RIGHT, true);
-    Key(VK_RIGHT, true);
-    Key(VK_DOWN, true);
+    PressKey(VK_RIGHT, false, true);
+    PressKey(VK_RIGHT, false, true);
+    PressKey(VK_DOWN, false, true);
     Command(IDM_BLINK);
     for (int row = 6; row <= 7; ++row)
         for (int column = 2; column <= 4; ++column)
@@ -501,9 +489,9 @@ TEST_F(EndoomTest, ScrollsWhenSmallerThanTheScreen)
         return caret.x >= 0 && caret.x + cell_.cx <= client.right && caret.y >= 0 &&
                caret.y < client.bottom;
     };
-    Key(VK_END);
+    PressKey(VK_END);
     for (int i = 0; i < kRows; ++i)
-        Key(VK_DOWN);
+        PressKey(VK_DOWN);
     EXPECT_GT(GetScrollPos(editor, SB_HORZ), 0);
     EXPECT_GT(GetScrollPos(editor, SB_VERT), 0);
     EXPECT_TRUE(caretInside());
