@@ -328,6 +328,15 @@ TEST_F(EndoomTest, TypingColoursBlinkAndErasingChangeExactlyTheirBytesAndAreSave
     EXPECT_EQ(app.docSaved, 0);
     EXPECT_FALSE(IsGreyed(app.endoomMenu.menu, IDM_SAVE));
 
+    // The directory window, on the entry, shows the new bytes at once.
+    Click(editor, {0, 0});
+    Type("T");
+    put({0, 0}, 'T', -1);
+    EXPECT_EQ(Lump(), expected);
+    EXPECT_EQ(WindowText(GetDlgItem(app.dirWnd, IDC_DUMPAREA)).substr(0, 21),
+              "00000000  54 7F DB 7F");
+    Click(editor, {2, 21});
+
     // Backspace clears the cell before the caret and takes the caret there; Enter goes down a
     // row; a control character types nothing.
     Type("\b\r\x01");
