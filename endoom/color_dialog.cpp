@@ -16,12 +16,6 @@ const char* const kColorNames[kTextColors] = {
     "Brown",     "Light Gray", "Dark Gray",   "Light Blue", "Light Green", "Light Cyan",
     "Light Red", "Light Magenta", "Yellow",   "White"};
 
-COLORREF ColorOf(int index)
-{
-    const LumpsRgb rgb = LumpsTextColor(index);
-    return RGB(rgb.r, rgb.g, rgb.b);
-}
-
 CellColors* ColorsOf(HWND dialog)
 {
     return reinterpret_cast<CellColors*>(GetWindowLongPtrA(dialog, DWLP_USER));
@@ -48,12 +42,13 @@ void FillWith(HDC dc, const RECT& rect, COLORREF color)
     DeleteObject(brush);
 }
 
-// A swatch in its colour; the chosen one framed in black and white, the focused one with a
-// focus rectangle inside.
+// A swatch in its colour inside a thin frame (white and light grey have an edge too); the chosen
+// one framed in black and white, the focused one with a focus rectangle inside.
 void DrawSwatch(const DRAWITEMSTRUCT& item, int color, bool chosen)
 {
     RECT rect = item.rcItem;
-    FillWith(item.hDC, rect, ColorOf(color));
+    FillWith(item.hDC, rect, VgaTextColor(color));
+    FrameRect(item.hDC, &rect, GetSysColorBrush(COLOR_BTNSHADOW));
     if (chosen) {
         FrameRect(item.hDC, &rect, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
         InflateRect(&rect, -1, -1);
@@ -70,11 +65,11 @@ void DrawSwatch(const DRAWITEMSTRUCT& item, int color, bool chosen)
 
 void DrawSample(const DRAWITEMSTRUCT& item, const CellColors& colors)
 {
-    FillWith(item.hDC, item.rcItem, ColorOf(colors.background));
+    FillWith(item.hDC, item.rcItem, VgaTextColor(colors.background));
     char text[64] = "";
     GetWindowTextA(item.hwndItem, text, sizeof text);
     SetBkMode(item.hDC, TRANSPARENT);
-    SetTextColor(item.hDC, ColorOf(colors.foreground));
+    SetTextColor(item.hDC, VgaTextColor(colors.foreground));
     RECT rect = item.rcItem;
     DrawTextA(item.hDC, text, -1, &rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
@@ -127,6 +122,12 @@ INT_PTR CALLBACK CellColorsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 }
 
 }  // namespace
+
+COLORREF VgaTextColor(int index)
+{
+    const LumpsRgb rgb = LumpsTextColor(index);
+    return RGB(rgb.r, rgb.g, rgb.b);
+}
 
 bool ChooseCellColors(HWND owner, CellColors* colors)
 {

@@ -11,6 +11,9 @@ struct CellColors {
     uint8_t background;  // 0-7
 };
 
+// One of the 16 VGA text colours (LumpsTextColor) as a COLORREF.
+COLORREF VgaTextColor(int index);
+
 // Runs the dialog on colors, which it shows chosen at first; true, with colors holding the
 // user's choice, when the user pressed OK.
 bool ChooseCellColors(HWND owner, CellColors* colors);

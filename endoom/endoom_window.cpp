@@ -94,12 +94,6 @@ bool TypedToCp437(WPARAM typed, uint8_t* cp437)
     return true;
 }
 
-COLORREF TextColor(int index)
-{
-    const LumpsRgb rgb = LumpsTextColor(index);
-    return RGB(rgb.r, rgb.g, rgb.b);
-}
-
 LumpsTextCell& CellAt(EndoomEditor& editor, int column, int row)
 {
     return editor.screen.cells[static_cast<size_t>(row * kColumns + column)];
@@ -149,8 +143,8 @@ void DrawScreen(EndoomEditor& editor)
                 text[static_cast<size_t>(end - start)] = glyphs[CellAt(editor, end, row).character];
                 ++end;
             }
-            SetTextColor(editor.screenDc, TextColor(foreground));
-            SetBkColor(editor.screenDc, TextColor(first.background));
+            SetTextColor(editor.screenDc, VgaTextColor(foreground));
+            SetBkColor(editor.screenDc, VgaTextColor(first.background));
             const RECT run = {start * editor.cell.cx, row * editor.cell.cy, end * editor.cell.cx,
                               (row + 1) * editor.cell.cy};
             ExtTextOutW(editor.screenDc, run.left, run.top, ETO_OPAQUE | ETO_CLIPPED, &run,
