@@ -431,8 +431,8 @@ void OnCharacter(HWND window, EndoomEditor& editor, WPARAM typed)
         MoveCaret(window, editor, {0, editor.caret.row + 1}, false);
     else if (TypedToCp437(typed, &character))
         TypeCharacter(window, editor, character);
-    else
-        MessageBeep(0);
+    else if (typed >= ' ')
+        MessageBeep(0);  // a character that code page 437 does not have
 }
 
 void OnKeyDown(HWND window, EndoomEditor& editor, WPARAM key)
