@@ -216,6 +216,9 @@ LRESULT CALLBACK DirWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         SetWindowTextA(window, app.currentPath != nullptr && app.currentPath[0] != '\0'
                                    ? app.currentPath
                                    : "(untitled)");
+        // Windows renames the child in the Window menu's list by itself; Wine needs asking.
+        SendMessageA(app.mdiClient, WM_MDIREFRESHMENU, 0, 0);
+        DrawMenuBar(app.frameWnd);
         break;
     case MSG_DOCUMENT_CHANGED:
         OnDocumentChanged(window, static_cast<DocumentChange>(wParam));

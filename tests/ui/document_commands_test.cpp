@@ -808,6 +808,23 @@ TEST_F(DocumentTest, WindowMenuListActivatesTheChosenChild)
     EXPECT_EQ(ActiveChild(), texture);
 }
 
+TEST_F(DocumentTest, WindowMenuListNamesTheDirectoryWindowByItsCaption)
+{
+    Files files;
+    const auto listed = [] {
+        char text[kPathSize + 8] = "";
+        GetMenuStringA(app.dirMenu.windowPopup, IDM_FIRSTCHILD, text, sizeof text, MF_BYCOMMAND);
+        return std::string(text);
+    };
+    Start();
+    Expect("Open", ChooseFile(files.wad));
+    Command(IDM_OPEN);
+    EXPECT_EQ(listed(), "&1 " + files.wad) << "after Open";
+    Expect("Save As", ChooseFile(files.folder + "renamed.wad"));
+    Command(IDM_SAVEAS);
+    EXPECT_EQ(listed(), "&1 " + files.folder + "renamed.wad") << "after Save As";
+}
+
 // Real Freedoom files.
 
 TEST_F(DocumentTest, FreedoomOpensFromTheCommandLineAndFromTheOpenDialog)
