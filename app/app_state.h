@@ -70,3 +70,17 @@ extern AppState app;
 // Shows a warning box (caption "Tarvok", owner the frame) and ends the process with exit code 1:
 // the program's answer to running out of memory where it cannot go on.
 [[noreturn]] void FatalError(const char* text, UINT icon = MB_ICONWARNING);
+
+// The hourglass for as long as it lives, then the cursor before it (the arrow when there was
+// none): around a step that may take a while on a large directory. Made once any box or dialog
+// of the command has closed, so that none of them comes up with the hourglass.
+class Hourglass {
+public:
+    Hourglass() : before_(SetCursor(app.waitCursor)) {}
+    ~Hourglass() { SetCursor(before_ != nullptr ? before_ : app.arrowCursor); }
+    Hourglass(const Hourglass&) = delete;
+    Hourglass& operator=(const Hourglass&) = delete;
+
+private:
+    HCURSOR before_;
+};

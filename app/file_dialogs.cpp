@@ -15,6 +15,11 @@ bool dialogRunning;
 
 const char kWadFilter[] = "Doom Files (*.WAD)\0*.wad\0All Files (*.*)\0*.*\0";
 const char kLumpFilter[] = "Doom Lumps (*.LMP)\0*.lmp\0All Files (*.*)\0*.*\0";
+const char kPaletteFilter[] =
+    "Palettes (*.PAL, *.GPL, *.LMP)\0*.pal;*.gpl;*.lmp\0All Files (*.*)\0*.*\0";
+// The file types of an exported palette: JASC-PAL first, raw second.
+const char kPaletteExportFilter[] =
+    "JASC-PAL Palette (*.PAL)\0*.pal\0Raw Palette, 768 Bytes (*.LMP)\0*.lmp\0";
 const char kPngFilter[] = "PNG image (*.png)\0*.png\0";
 constexpr DWORD kOpenFlags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
 constexpr DWORD kSaveFlags = OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
@@ -31,6 +36,8 @@ bool RunFileDialog(Kind kind, char* path, const char* filter, const char* defaul
     fileDialog.lpstrFile = path;
     fileDialog.lpstrFileTitle = nullptr;
     fileDialog.lpstrFilter = filter;
+    // The dialog writes the user's choice of file type back; every dialog opens on the first.
+    fileDialog.nFilterIndex = 1;
     fileDialog.lpstrDefExt = defaultExtension;
     fileDialog.lpstrTitle = title;
     fileDialog.Flags = flags;
@@ -87,7 +94,30 @@ bool ChooseLumpToExport(char* path)
     return RunFileDialog(Kind::Save, path, kLumpFilter, "lmp", "Export Lump", kSaveFlags);
 }
 
+bool ChoosePaletteToImport(char* path)
+{
+    return RunFileDialog(Kind::Open, path, kPaletteFilter, "pal", "Import Palette", kOpenFlags);
+}
+
+bool ChoosePaletteToExport(char* path, bool* raw)
+{
+    if (!RunFileDialog(Kind::Save, path, kPaletteExportFilter, "pal", "Export Palette",
+                       kSaveFlags))
+        return false;
+    *raw = fileDialog.nFilterIndex == 2;
+    return true;
+}
+
 bool ChoosePictureToExport(char* path)
 {
     return RunFileDialog(Kind::Save, path, kPngFilter, "png", "Export Picture", kSaveFlags);
+}
+
+std::string FullPath(const char* path)
+{
+    std::string full(GetFullPathNameA(path, 0, nullptr, nullptr), '\0');
+    const DWORD length =
+        full.empty() ? 0
+                     : GetFullPathNameA(path, static_cast<DWORD>(full.size()), &full[0], nullptr);
+    return length > 0 && length < full.size() ? full.substr(0, length) : std::string(path);
 }

@@ -14,6 +14,7 @@
 #include "iwad/choose_iwad_dialog.h"
 #include "iwad/chosen_iwad.h"
 #include "iwad/iwad_settings.h"
+#include "palette/palette_commands.h"
 #include "pellam.h"
 #include "resource.h"
 
@@ -46,6 +47,7 @@ void CloseDocument()
     app.docOpen = 0;
     app.docSaved = 1;
     PellamDeallocWad(app.currentWad);
+    KeepLoadedPlaypal();
 }
 
 static BOOL CALLBACK CloseChildIfItAgrees(HWND window, LPARAM)
@@ -66,13 +68,15 @@ void CloseAllChildren()
 }
 
 // The command-line tail names the WAD to open. Windows passes a path with blanks in one pair of
-// double quotes; the file is the path inside them.
+// double quotes, which blanks may follow (shortcuts often have one after "%1"); the file is the
+// path inside them.
 static std::string CommandLineWadPath(const char* tail)
 {
     std::string path = tail;
-    if (path.size() >= 2 && path.front() == '"' && path.back() == '"' &&
-        path.find('"', 1) == path.size() - 1)
-        path = path.substr(1, path.size() - 2);
+    const size_t end = path.find_last_not_of(" \t");
+    const size_t last = end == std::string::npos ? 0 : end;
+    if (last >= 1 && path.front() == '"' && path[last] == '"' && path.find('"', 1) == last)
+        path = path.substr(1, last - 1);
     return path;
 }
 
@@ -94,6 +98,7 @@ static void LoadDocument(HWND frame, const char* path)
         ReportLoadFailure(frame);
         return;
     }
+    KeepLoadedPlaypal();
     OpenDocumentWindow(path);
     UpdateMenuState();
     SetCursor(app.arrowCursor);
@@ -101,7 +106,9 @@ static void LoadDocument(HWND frame, const char* path)
 
 static void LoadCommandLineWad(HWND frame)
 {
-    std::string path = CommandLineWadPath(app.cmdLinePath);
+    // In full, so that it keeps naming the opened file once a file dialog has changed the current
+    // folder.
+    std::string path = FullPath(CommandLineWadPath(app.cmdLinePath).c_str());
     // A path longer than a path buffer could not be saved back under its own name.
     if (path.size() >= kPathSize)
         ReportLoadFailure(frame);
@@ -212,6 +219,7 @@ static void NewDocument(HWND frame)
     app.docOpen = 1;
     if (!PellamAllocWad(app.currentWad))
         FatalError("Memory allocation failure");
+    KeepLoadedPlaypal();
     ShowDirectoryWindow();
     UpdateMenuState();
 }
@@ -285,12 +293,47 @@ static bool OnCommand(HWND frame, int command)
     return false;
 }
 
+// Every box and dialog of the program is owned by the frame or by a window inside it, and disables
+// the frame while it is open. A close or log-off request that arrives then (Windows delivers them
+// inside the modal loop) must not close the document under the command that opened the window.
+static bool InsideModalWindow(HWND frame)
+{
+    return !IsWindowEnabled(frame);
+}
+
+// A close request inside a modal window waits until the frame is enabled again, when the command
+// that opened the window has finished or goes on to its next window (and the request waits again).
+static bool closePutOff;
+
+static void CarryOutPutOffClose(HWND frame)
+{
+    if (!closePutOff)
+        return;
+    closePutOff = false;
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+}
+
+// Inside a modal window nothing can be closed, so the log-off may go on only when nothing
+// unsaved would be lost; the program then goes on unchanged if it is called off.
+static LRESULT AnswerLogOffInsideModalWindow()
+{
+    if (app.docOpen && !app.docSaved)
+        return FALSE;
+    SaveIwadSettings();
+    return TRUE;
+}
+
 LRESULT CALLBACK FrameWindowProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_CREATE:
+        closePutOff = false;
         OnCreate(frame);
         return 0;
+    case WM_ENABLE:
+        if (wParam)
+            CarryOutPutOffClose(frame);
+        break;
     case WM_COMMAND: {
         if (OnCommand(frame, LOWORD(wParam)))
             return 0;
@@ -300,12 +343,18 @@ LRESULT CALLBACK FrameWindowProc(HWND frame, UINT message, WPARAM wParam, LPARAM
         break;
     }
     case WM_CLOSE:
+        if (InsideModalWindow(frame)) {
+            closePutOff = true;
+            return 0;
+        }
         if (!CloseDocumentForExit(frame))
             return 0;
         SaveIwadSettings();
         ReleaseEverything();
         break;
     case WM_QUERYENDSESSION:
+        if (InsideModalWindow(frame))
+            return AnswerLogOffInsideModalWindow();
         if (!CloseDocumentForExit(frame))
             return 0;
         SaveIwadSettings();

@@ -8,6 +8,8 @@
 #include "app/frame_window.h"
 #include "dirwin/dir_window.h"
 #include "drennic.h"
+#include "endoom/endoom_window.h"
+#include "map/map_window.h"
 #include "palette/palette_window.h"
 #include "palette/swatch_view.h"
 #include "pellam.h"
@@ -58,12 +60,6 @@ static bool AllocateDocumentAndSlots()
 
 namespace {
 
-// The procedure of the MDI child classes that have default behaviour only.
-LRESULT CALLBACK PlaceholderChildProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefMDIChildProcA(window, message, wParam, lParam);
-}
-
 struct WindowClass {
     const char* name;
     UINT style;
@@ -81,9 +77,9 @@ std::array<WindowClass, 7> WindowClasses()
         {"MDIFrame", CS_HREDRAW | CS_VREDRAW, FrameWindowProc, IDI_LOGO,
          reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1)},
         {"MDIWadDirChild", child, DirWindowProc, IDI_DIRECTORY, stock(LTGRAY_BRUSH)},
-        {"MDIEndoomChild", child, PlaceholderChildProc, IDI_ENDOOM, stock(WHITE_BRUSH)},
+        {"MDIEndoomChild", child, EndoomWindowProc, IDI_ENDOOM, stock(WHITE_BRUSH)},
         {"MDITextureChild", child, TextureWindowProc, IDI_TEXTURE, stock(WHITE_BRUSH)},
-        {"MDIMapEditChild", child, PlaceholderChildProc, IDI_MAP, stock(WHITE_BRUSH)},
+        {kMapWindowClass, child, MapWindowProc, IDI_MAP, stock(WHITE_BRUSH)},
         {"MDIPlaypalChild", child, PaletteWindowProc, IDI_PLAYPAL, stock(WHITE_BRUSH)},
         {"PlaypalPalette", child, SwatchViewProc, 0, stock(BLACK_BRUSH)},
     }};

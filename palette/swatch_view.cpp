@@ -1,6 +1,9 @@
 #include "palette/swatch_view.h"
 
+#include <windowsx.h>
+
 #include "app/app_state.h"
+#include "palette/palette_commands.h"
 #include "palette/palette_window.h"
 #include "pellam.h"
 
@@ -16,31 +19,63 @@ RECT SwatchRect(const RECT& client, int k)
             client.right * (column + 1) / 16, client.bottom * (row + 1) / 16};
 }
 
-// Paints the colours of the palette whose three bytes the entry holds; the rest stays black.
+// The swatch under a point of the client area; -1 outside them.
+int SwatchAt(const RECT& client, LPARAM point)
+{
+    const POINT p = {GET_X_LPARAM(point), GET_Y_LPARAM(point)};
+    for (int k = 0; k < 256; k += 16) {
+        const RECT row = SwatchRect(client, k);
+        if (p.y < row.top || p.y >= row.bottom)
+            continue;
+        for (int column = 0; column < 16; ++column) {
+            const RECT swatch = SwatchRect(client, k + column);
+            if (PtInRect(&swatch, p))
+                return k + column;
+        }
+    }
+    return -1;
+}
+
+// The chosen swatch's focus rectangle: dotted, over a white frame, so that it shows on every
+// colour.
+void MarkSwatch(HDC dc, const RECT& client, int swatch)
+{
+    if (swatch < 0)
+        return;
+    const RECT rect = SwatchRect(client, swatch);
+    FrameRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    DrawFocusRect(dc, &rect);
+}
+
+// Paints every swatch: the colours of the palette whose three bytes the entry holds, black for the
+// rest. A palette choice repaints without erasing, so nothing may be left as the last paint had it.
 void PaintSwatches(HDC dc, const RECT& client, const uint8_t* data, int32_t size, int palette)
 {
-    if (data == nullptr)
-        return;
     const int32_t start = palette * kPaletteBytes;
+    const auto black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     for (int k = 0; k < 256; ++k) {
         const int32_t offset = start + 3 * k;
-        if (offset + 3 > size)
-            break;
-        HBRUSH brush = CreateSolidBrush(RGB(data[offset], data[offset + 1], data[offset + 2]));
+        const bool held = data != nullptr && offset + 3 <= size;
+        HBRUSH brush =
+            held ? CreateSolidBrush(RGB(data[offset], data[offset + 1], data[offset + 2])) : black;
         const RECT swatch = SwatchRect(client, k);
         FillRect(dc, &swatch, brush);
-        DeleteObject(brush);
+        if (held)
+            DeleteObject(brush);
     }
 }
 
 LRESULT OnPaint(HWND window, WPARAM wParam, LPARAM lParam)
 {
     const int32_t index = PellamGetEntryIndex(app.currentWad, "PLAYPAL");
+    RECT client;
+    GetClientRect(window, &client);
     if (index < 0) {
-        // Validated (and erased, when asked) before the box: its own message loop must not be
-        // handed this paint request again.
+        // Painted black and validated before the box: its own message loop must not be handed
+        // this paint request again.
         PAINTSTRUCT paint;
-        BeginPaint(window, &paint);
+        HDC dc = BeginPaint(window, &paint);
+        PaintSwatches(dc, client, nullptr, 0, 0);
         EndPaint(window, &paint);
         MessageBoxA(app.frameWnd, "Cannot find PLAYPAL in wad", "Tarvok", MB_ICONWARNING);
         return DefWindowProcA(window, WM_PAINT, wParam, lParam);
@@ -49,9 +84,8 @@ LRESULT OnPaint(HWND window, WPARAM wParam, LPARAM lParam)
     const int32_t size = app.currentWad->entries[index].size;
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
-    RECT client;
-    GetClientRect(window, &client);
     PaintSwatches(dc, client, data, size, ShownPalette(GetParent(window)));
+    MarkSwatch(dc, client, SelectedSwatch(GetParent(window)));
     EndPaint(window, &paint);
     return 0;
 }
@@ -64,8 +98,15 @@ LRESULT CALLBACK SwatchViewProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_PAINT:
         return OnPaint(window, wParam, lParam);
     case WM_LBUTTONDOWN:
-        MessageBeep(0);
-        break;
+    case WM_LBUTTONDBLCLK: {
+        RECT client;
+        GetClientRect(window, &client);
+        const int swatch = SwatchAt(client, lParam);
+        SelectSwatch(GetParent(window), swatch);
+        if (message == WM_LBUTTONDBLCLK && swatch >= 0)
+            EditSwatchColor(GetParent(window), swatch);
+        return 0;
+    }
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }

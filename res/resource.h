@@ -60,9 +60,12 @@
 #define IDC_PALETTELIST 20
 #define IDC_SWATCHVIEW  21
 
+// Controls of the map window
+#define IDC_MAPINFO     30
+
 // Controls of the texture window
-#define IDC_TEXTUREINFO 30
-#define IDC_TEXTURELIST 31
+#define IDC_TEXTUREINFO 40
+#define IDC_TEXTURELIST 41
 
 // Dialog controls
 #define IDC_ADDIWAD     1003
@@ -70,3 +73,9 @@
 #define IDC_IWADLIST    1005
 #define IDC_ABOUTTEXT   1006
 #define IDC_NAMEEDIT    1007
+
+// The cell colour dialog of the ENDOOM editor: 16 text colour swatches, 8 background swatches,
+// and a sample in the chosen colours
+#define IDC_TEXTCOLOR0  1100    // to 1115
+#define IDC_BACKCOLOR0  1120    // to 1127
+#define IDC_COLORSAMPLE 1130

@@ -84,15 +84,6 @@ bool AskName(HWND window, const char* dialog, DLGPROC procedure, LumpsName* name
     return true;
 }
 
-// Entry index takes bytes in place of its own, keeping its name.
-void ReplaceBytes(int32_t index, const std::vector<uint8_t>& bytes)
-{
-    char name[9] = {};
-    std::memcpy(name, app.currentWad->entries[static_cast<size_t>(index)].name, 8);
-    PellamReplaceEntry(app.currentWad, index, name, bytes.data(),
-                       static_cast<int32_t>(bytes.size()));
-}
-
 bool Fits(int32_t index, size_t size)
 {
     return !Refused(!FoskerLumpFits(app.currentWad, index, static_cast<int64_t>(size)),
@@ -116,17 +107,17 @@ bool WriteBack(HWND window, const TextureLump& lump, const std::vector<LumpsText
     if (!Fits(lump.entry, bytes.size()) || (namesAdded && !Fits(namesEntry, names.size())))
         return false;
 
-    ReplaceBytes(lump.entry, bytes);
-    DocumentChange change = DocumentChange::lump;
-    if (namesAdded) {
-        if (namesEntry < 0) {
-            namesEntry = lump.entry + 1;
-            PellamInsertEntry(app.currentWad, namesEntry, "PNAMES");
-            change = DocumentChange::directory;
-        }
-        ReplaceBytes(namesEntry, names);
+    // PNAMES first: the names it gains do not change what the lump's other indices name.
+    const bool namesInserted = namesAdded && namesEntry < 0;
+    if (namesInserted) {
+        namesEntry = lump.entry + 1;
+        PellamInsertEntry(app.currentWad, namesEntry, "PNAMES");
     }
-    MarkDocumentChanged(window, change);
+    if (namesAdded)
+        WriteEntryBytes(window, namesEntry, names);
+    WriteEntryBytes(window, lump.entry, bytes);
+    if (namesInserted)
+        MarkDocumentChanged(window, DocumentChange::directory);
     return true;
 }
 

@@ -451,7 +451,7 @@ void OnSize(HWND window, WPARAM sizeType, int clientWidth, int clientHeight)
 
 bool OnCreate(HWND window, LPARAM lParam)
 {
-    auto* opening = reinterpret_cast<Opening*>(MdiCreateData(lParam));
+    auto* opening = reinterpret_cast<Opening*>(MdiCreateParam(lParam));
     if (opening == nullptr)
         return false;
     auto* w = new (std::nothrow) TextureWindow{};
@@ -556,6 +556,9 @@ bool ShownPicturePng(HWND window, std::vector<uint8_t>* png)
 LRESULT CALLBACK TextureWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     TextureWindow* w = StateOf(window);
+    // The list has the keyboard; a picture's window keeps it itself, for + and -.
+    if (w != nullptr)
+        PassFocusToControl(window, message, lParam, w->list != nullptr ? w->list : window);
     switch (message) {
     case WM_CREATE:
         return OnCreate(window, lParam) ? 0 : -1;
@@ -573,18 +576,9 @@ LRESULT CALLBACK TextureWindowProc(HWND window, UINT message, WPARAM wParam, LPA
             break;
         OnPaint(window, *w);
         return 0;
-    case WM_SETFOCUS: {
-        // The default activates the window when it is not the active one.
-        const LRESULT result = DefMDIChildProcA(window, message, wParam, lParam);
-        if (w != nullptr && w->list != nullptr)
-            SetFocus(w->list);
-        return result;
-    }
     case WM_MDIACTIVATE:
-        if (w != nullptr && reinterpret_cast<HWND>(lParam) == window) {
+        if (w != nullptr && reinterpret_cast<HWND>(lParam) == window)
             SetEditCommands(w->kind);
-            SetFocus(w->list != nullptr ? w->list : window);
-        }
         SwitchMenuOnActivate(window, lParam, app.texMenu);
         return 0;
     case WM_VKEYTOITEM:

@@ -14,7 +14,7 @@
 #include "app/mdi_child.h"
 #include "app/startup.h"
 #include "bench/wine/bench_clock.h"
-#include "bench/wine/bench_session.h"
+#include "bench/wine/bench_program.h"
 #include "dirwin/open_entry.h"
 #include "pellam.h"
 #include "resource.h"
@@ -47,7 +47,7 @@ double TimeOpen(int32_t index, HWND* opened)
     const double start = Milliseconds();
     OpenEntryWindow(index);
     Pump();
-    *opened = ui::ActiveChild();
+    *opened = reinterpret_cast<HWND>(SendMessageA(app.mdiClient, WM_MDIGETACTIVE, 0, 0));
     UpdateWindow(*opened);
     return Milliseconds() - start;
 }
@@ -62,7 +62,7 @@ void MeasureOpening(int32_t texture1)
             static_cast<int>(SendMessageA(GetDlgItem(window, IDC_TEXTURELIST), LB_GETCOUNT, 0, 0));
         Close(window);
         const double start = Milliseconds();
-        HWND child = ui::CreatePlaceholderChild("floor");
+        HWND child = ui::CreateDefaultChild("floor");
         UpdateWindow(child);
         floors.push_back(Milliseconds() - start);
         Close(child);
@@ -104,7 +104,7 @@ void MeasureSelection(int32_t texture1)
     HWND window = nullptr;
     TimeOpen(texture1, &window);
     HWND list = GetDlgItem(window, IDC_TEXTURELIST);
-    HWND host = ui::CreatePlaceholderChild("floor");
+    HWND host = ui::CreateDefaultChild("floor");
     RECT place;
     GetWindowRect(list, &place);
     MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
@@ -184,13 +184,12 @@ void MeasureRepaint(int32_t titlepic)
 
 int main(int argc, char** argv)
 {
-    const char* wadPath = BenchWad(argc, argv);
-    const int& problems = BeginBenchSession();
-    if (ui::StartProgram(wadPath) != kStillRunning || !app.docOpen) {
-        std::printf("%s: could not load it\n", wadPath);
-        ui::EndSession();
+    const char* wadPath = BenchWadPath(argc, argv);
+    int problems = 0;
+    if (!StartBenchProgram(problems))
         return 1;
-    }
+    if (!OpenBenchWad(wadPath))
+        return EndBenchProgram(problems + 1);
     const int32_t texture1 = PellamGetEntryIndex(app.currentWad, "TEXTURE1");
     const int32_t titlepic = PellamGetEntryIndex(app.currentWad, "TITLEPIC");
     std::printf("texture window, %s (median of %d; %d repaints)\n", wadPath, kRuns, kRepaints);
@@ -198,7 +197,5 @@ int main(int argc, char** argv)
     MeasureSelection(texture1);
     MeasureRepaint(titlepic);
     std::fflush(stdout);
-    ui::EndSession();
-    DeleteFileA((ui::ExeFolder() + "TARVOK.INI").c_str());
-    return problems == 0 ? 0 : 1;
+    return EndBenchProgram(problems);
 }

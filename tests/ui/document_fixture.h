@@ -23,8 +23,8 @@ void FillDocument(const std::vector<FixtureEntry>& entries, const std::string& t
 HWND OpenFixtureDocument(const std::vector<FixtureEntry>& entries,
                          const std::string& type = "PWAD");
 
-// Selects entry index alone in the directory window's list and sends the list's notification, as
-// a user's click (LBN_SELCHANGE) or double-click (LBN_DBLCLK) does; pumps.
+// Selects entry index alone in the directory window's list and sends the list's notification,
+// as a user's click (LBN_SELCHANGE) or double-click (LBN_DBLCLK) does; then pumps.
 void NotifyEntryList(int index, WORD notification);
 inline void DoubleClickEntry(int index)
 {

@@ -39,8 +39,6 @@ struct Session {
 
 Session session;
 
-const char kPlaceholderClass[] = "UiPlaceholderChild";
-
 std::string ClassName(HWND window)
 {
     char name[64] = "";
@@ -235,7 +233,6 @@ void EndSession()
     if (app.instanceMutex != nullptr)
         CloseHandle(app.instanceMutex);
     UnregisterWindowClasses();
-    UnregisterClassA(kPlaceholderClass, app.appInstance);
     app = AppState{};
     KillTimer(nullptr, session.watchdog);
     UnhookWindowsHookEx(session.hook);
@@ -266,6 +263,11 @@ bool ProgramRunning()
     return app.frameWnd != nullptr && IsWindow(app.frameWnd) && !session.quit;
 }
 
+int ExitCode()
+{
+    return session.quit ? session.quitCode : -1;
+}
+
 void Pump()
 {
     MSG msg;
@@ -285,46 +287,52 @@ void Command(int id)
     Pump();
 }
 
-void PressKey(WORD virtualKey, bool control)
+void PressKey(WORD virtualKey, bool control, bool shift)
 {
     BYTE keys[256];
     GetKeyboardState(keys);
     keys[VK_CONTROL] = keys[VK_LCONTROL] = control ? 0x80 : 0;
+    keys[VK_SHIFT] = keys[VK_LSHIFT] = shift ? 0x80 : 0;
     SetKeyboardState(keys);
     HWND target = GetFocus() ? GetFocus() : app.frameWnd;
     PostMessageA(target, WM_KEYDOWN, virtualKey, 1);
     Pump();
     PostMessageA(target, WM_KEYUP, virtualKey, 0xC0000001);
     Pump();
-    keys[VK_CONTROL] = keys[VK_LCONTROL] = 0;
+    keys[VK_CONTROL] = keys[VK_LCONTROL] = keys[VK_SHIFT] = keys[VK_LSHIFT] = 0;
     SetKeyboardState(keys);
 }
 
-HWND CreatePlaceholderChild(const char* title)
+HWND CreatePlaceholderChild(const char* className, const char* title)
 {
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = DefMDIChildProcA;
-    windowClass.hInstance = app.appInstance;
-    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    windowClass.lpszClassName = kPlaceholderClass;
-    RegisterClassA(&windowClass);  // fails harmlessly when the session registered it already
-    HWND child = CreateMdiChild(kPlaceholderClass, title);
+    HWND child = CreateMdiChild(className, title);
     Pump();
     return child;
 }
 
-std::vector<HWND> ChildWindows(const char* className)
+HWND CreateDefaultChild(const char* title)
 {
-    std::vector<HWND> windows;
-    for (HWND child = FindWindowExA(app.mdiClient, nullptr, className, nullptr); child;
-         child = FindWindowExA(app.mdiClient, child, className, nullptr))
-        windows.push_back(child);
-    return windows;
+    constexpr char kClass[] = "UiDefaultChild";
+    WNDCLASSA windowClass = {};
+    if (!GetClassInfoA(GetModuleHandleA(nullptr), kClass, &windowClass)) {
+        windowClass.style = CS_DBLCLKS;
+        windowClass.lpfnWndProc = DefMDIChildProcA;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+        windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+        windowClass.lpszClassName = kClass;
+        RegisterClassA(&windowClass);
+    }
+    return CreatePlaceholderChild(kClass, title);
 }
 
-HWND ActiveChild()
+std::vector<HWND> ChildrenOfClass(const char* className)
 {
-    return reinterpret_cast<HWND>(SendMessageA(app.mdiClient, WM_MDIGETACTIVE, 0, 0));
+    std::vector<HWND> children;
+    for (HWND child = FindWindowExA(app.mdiClient, nullptr, className, nullptr); child;
+         child = FindWindowExA(app.mdiClient, child, className, nullptr))
+        children.push_back(child);
+    return children;
 }
 
 UINT MenuState(HMENU menu, UINT command)

@@ -73,22 +73,26 @@ int StartProgram(const char* commandLineTail = "");
 // is still running (the user cancelled).
 int ExitProgram();
 bool ProgramRunning();
+// The quit message's wParam once the program has ended by itself (Pump saw it); -1 before.
+int ExitCode();
 
 // Processes every pending message through the program's own dispatch (accelerators included).
 void Pump();
 // Sends the frame a command, as a menu click does, and pumps.
 void Command(int id);
-// A key through the real message loop, so that accelerators and the grey rule apply.
-void PressKey(WORD virtualKey, bool control = false);
+// A key through the real message loop, so that accelerators and the grey rule apply: posted to
+// the window with the keyboard focus (the frame when none has it), which the loop turns into a
+// WM_CHAR where the key types one.
+void PressKey(WORD virtualKey, bool control = false, bool shift = false);
 
-// An MDI child of the driver's own class, which handles every message by default, for tests that
-// need another child beside the program's windows; it becomes active.
-HWND CreatePlaceholderChild(const char* title);
+// A default-handling MDI child of one of the placeholder classes; it becomes active.
+HWND CreatePlaceholderChild(const char* className, const char* title);
+// An MDI child of a class of the driver's own, with default handling only and no menu: another
+// window on the document for the program's windows; it becomes active.
+HWND CreateDefaultChild(const char* title);
 
-// The MDI children of that class, in the MDI client's order.
-std::vector<HWND> ChildWindows(const char* className);
-// The active MDI child, or null.
-HWND ActiveChild();
+// The MDI children of that class, in the MDI client's order (the active one first).
+std::vector<HWND> ChildrenOfClass(const char* className);
 
 // Menu item state by command (GetMenuState with MF_BYCOMMAND).
 UINT MenuState(HMENU menu, UINT command);

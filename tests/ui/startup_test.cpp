@@ -265,7 +265,7 @@ static LRESULT CALLBACK RecordingChildProc(HWND window, UINT message, WPARAM wPa
 TEST_F(StartupTest, AcceleratorsGoThroughTheMessageLoopAndObeyTheGreyRule)
 {
     Start();
-    HWND child = CreatePlaceholderChild("child");
+    HWND child = CreateDefaultChild("child");
     ASSERT_NE(child, nullptr);
     placeholderProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordingChildProc)));

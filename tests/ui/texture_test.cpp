@@ -182,7 +182,12 @@ std::string ClassOf(HWND window)
 
 std::vector<HWND> TextureWindows()
 {
-    return ChildWindows("MDITextureChild");
+    return ChildrenOfClass("MDITextureChild");
+}
+
+HWND ActiveChild()
+{
+    return reinterpret_cast<HWND>(SendMessageA(app.mdiClient, WM_MDIGETACTIVE, 0, 0));
 }
 
 HWND InfoOf(HWND window)
