@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 #include "wad_record.h"
 
@@ -20,6 +21,8 @@ constexpr UINT MSG_DOCUMENT_CHANGED = WM_USER + 2;
 constexpr UINT MSG_SHOWS_ENTRY = WM_USER + 3;
 // To the directory window: select the entries [wParam, lParam) alone and describe the first.
 constexpr UINT MSG_SELECT_ENTRIES = WM_USER + 4;
+// Posted to the frame itself: come to the front and open the path a second start handed over.
+constexpr UINT MSG_OPEN_HANDED_PATH = WM_USER + 5;
 
 // A menu with the handle of its Window popup, which the MDI client extends with the window list.
 struct FrameMenu {
@@ -41,6 +44,10 @@ struct AppState {
     uint8_t docSaved;
     uint8_t hasFileName;
     uint8_t dirWindowOpen;
+    // What a second start handed over (app/running_copy.h), until the frame takes input again:
+    // a path to open, or empty to come to the front only.
+    bool handOverPending;
+    std::string handedPath;
 
     // Windows and resources
     HINSTANCE appInstance;

@@ -6,6 +6,7 @@
 
 #include "app/app_state.h"
 #include "app/frame_window.h"
+#include "app/running_copy.h"
 #include "dirwin/dir_window.h"
 #include "drennic.h"
 #include "palette/palette_window.h"
@@ -29,6 +30,15 @@ const char* CommandLineTail(const char* commandLine)
     while (*p >= 1 && *p <= ' ')
         ++p;
     return reinterpret_cast<const char*>(p);
+}
+
+std::string CommandLineWadPath(const char* tail)
+{
+    std::string path = tail;
+    if (path.size() >= 2 && path.front() == '"' && path.back() == '"' &&
+        path.find('"', 1) == path.size() - 1)
+        path = path.substr(1, path.size() - 2);
+    return path;
 }
 
 int StartupShowCommand()
@@ -126,6 +136,7 @@ int StartTarvok(HINSTANCE instance, const char* commandLineTail, int showCommand
         return 0;
     if (GetLastError() == ERROR_ALREADY_EXISTS) {
         CloseHandle(mutex);
+        HandToRunningCopy(commandLineTail);
         return 0;
     }
 

@@ -1,6 +1,9 @@
 #include "dirwin/dir_window.h"
 
+#include <shellapi.h>
+
 #include "app/app_state.h"
+#include "app/dropped_files.h"
 #include "app/mdi_child.h"
 #include "app/menus.h"
 #include "dirwin/edit_commands.h"
@@ -108,6 +111,7 @@ void OnCreate(HWND window)
     SendMessageA(layout.infoLine, WM_SETFONT, font, TRUE);
     FillEntryList(window);
     RefreshEntryInfo(window, DirDumpLines());
+    DragAcceptFiles(window, TRUE);
     app.dirWindowOpen = 1;
     UpdateMenuState();
 }
@@ -135,6 +139,17 @@ void OnListNotification(HWND window, int code)
     case LBN_ERRSPACE:
         FatalError("Memory allocation error");
     }
+}
+
+// Dropped files become new entries before the entry under the drop point, or after the last one.
+void OnDropFiles(HWND window, HDROP drop)
+{
+    const DroppedFiles files = TakeDroppedFiles(drop);
+    POINT inList = files.point;
+    MapWindowPoints(window, layout.entryList, &inList, 1);
+    const int entry = EntryAtPoint(layout.entryList, inList);
+    ImportDroppedFiles(window, files.paths, entry >= 0 ? entry : app.currentWad->numEntries,
+                       DirDumpLines());
 }
 
 // Another window changed the document: the list is filled again only when entries came or went.
@@ -189,6 +204,9 @@ LRESULT CALLBACK DirWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
                                    ? app.currentPath
                                    : "(untitled)");
         break;
+    case WM_DROPFILES:
+        OnDropFiles(window, reinterpret_cast<HDROP>(wParam));
+        return 0;
     case MSG_DOCUMENT_CHANGED:
         OnDocumentChanged(window, static_cast<DocumentChange>(wParam));
         return 0;
