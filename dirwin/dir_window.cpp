@@ -203,6 +203,8 @@ LRESULT CALLBACK DirWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         SetWindowTextA(window, app.currentPath != nullptr && app.currentPath[0] != '\0'
                                    ? app.currentPath
                                    : "(untitled)");
+        // The Window menu's list keeps the title a child was created with under Wine.
+        SendMessageA(app.mdiClient, WM_MDIREFRESHMENU, 0, 0);
         break;
     case WM_DROPFILES:
         OnDropFiles(window, reinterpret_cast<HDROP>(wParam));

@@ -23,6 +23,9 @@ void FillDocument(const std::vector<FixtureEntry>& entries, const std::string& t
 HWND OpenFixtureDocument(const std::vector<FixtureEntry>& entries,
                          const std::string& type = "PWAD");
 
+// The bytes of a small PWAD file: a 4-byte lump LUMPA ("DATA") and a zero-size MARKER.
+std::vector<uint8_t> SmallWad();
+
 // n bytes counting up from first, for entries whose dump should differ.
 std::vector<uint8_t> Bytes(size_t n, uint8_t first = 0);
 
