@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <string>
 
 #include "wad_record.h"
 
@@ -44,10 +43,6 @@ struct AppState {
     uint8_t docSaved;
     uint8_t hasFileName;
     uint8_t dirWindowOpen;
-    // What a second start handed over (app/running_copy.h), until the frame takes input again:
-    // a path to open, or empty to come to the front only.
-    bool handOverPending;
-    std::string handedPath;
 
     // Windows and resources
     HINSTANCE appInstance;
@@ -77,3 +72,17 @@ extern AppState app;
 // Shows a warning box (caption "Tarvok", owner the frame) and ends the process with exit code 1:
 // the program's answer to running out of memory where it cannot go on.
 [[noreturn]] void FatalError(const char* text, UINT icon = MB_ICONWARNING);
+
+// The hourglass for as long as it lives, then the cursor before it (the arrow when there was
+// none): around a step that may take a while on a large directory. Made once any box or dialog
+// of the command has closed, so that none of them comes up with the hourglass.
+class Hourglass {
+public:
+    Hourglass() : before_(SetCursor(app.waitCursor)) {}
+    ~Hourglass() { SetCursor(before_ != nullptr ? before_ : app.arrowCursor); }
+    Hourglass(const Hourglass&) = delete;
+    Hourglass& operator=(const Hourglass&) = delete;
+
+private:
+    HCURSOR before_;
+};

@@ -32,6 +32,8 @@ bool RunFileDialog(Kind kind, char* path, const char* filter, const char* defaul
     fileDialog.lpstrFile = path;
     fileDialog.lpstrFileTitle = nullptr;
     fileDialog.lpstrFilter = filter;
+    // The dialog writes the user's choice of file type back; every dialog opens on the first.
+    fileDialog.nFilterIndex = 1;
     fileDialog.lpstrDefExt = defaultExtension;
     fileDialog.lpstrTitle = title;
     fileDialog.Flags = flags;
@@ -101,4 +103,13 @@ bool ChooseLumpToExport(char* path)
 {
     return RunFileDialog(Kind::Save, path, kLumpFilter, "lmp", "Export Lump", kSaveFlags,
                          "Error saving file");
+}
+
+std::string FullPath(const char* path)
+{
+    std::string full(GetFullPathNameA(path, 0, nullptr, nullptr), '\0');
+    const DWORD length =
+        full.empty() ? 0
+                     : GetFullPathNameA(path, static_cast<DWORD>(full.size()), &full[0], nullptr);
+    return length > 0 && length < full.size() ? full.substr(0, length) : std::string(path);
 }

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 // Prepares the shared record once, with the frame as owner.
 void InitFileDialogs(HWND owner);
 
@@ -18,3 +20,7 @@ bool ChooseLumpToExport(char* path);
 // owner: the window that the file dialog disables while it is open (the Choose IWAD dialog), so
 // that it cannot start a second file dialog; null keeps the frame as owner.
 bool ChooseIwadFile(char* path, HWND owner = nullptr);
+
+// The full path that path names now, as GetFullPathNameA makes it; path itself when it cannot be
+// made. The dialogs change the current folder, after which a relative path names another file.
+std::string FullPath(const char* path);

@@ -97,7 +97,9 @@ static void LoadDocument(HWND frame, const char* path)
 
 static void LoadCommandLineWad(HWND frame)
 {
-    std::string path = CommandLineWadPath(app.cmdLinePath);
+    // In full, so that it keeps naming the opened file once a file dialog has changed the current
+    // folder.
+    std::string path = FullPath(CommandLineWadPath(app.cmdLinePath).c_str());
     // A path longer than a path buffer could not be saved back under its own name.
     if (path.size() >= kPathSize)
         ReportLoadFailure(frame);
@@ -274,37 +276,6 @@ static void OnDropFiles(HWND frame, HDROP drop)
         OpenWadFile(frame, files.paths[0]);
 }
 
-// A second start's WM_COPYDATA: TRUE when the payload is ours and sound. It is acted on after this
-// message returns, so that the second start ends at once.
-static LRESULT TakeHandOver(HWND frame, const COPYDATASTRUCT* data)
-{
-    std::string path;
-    if (data == nullptr || !ReadHandedPath(*data, path))
-        return FALSE;
-    app.handedPath = path;
-    app.handOverPending = true;
-    PostMessageA(frame, MSG_OPEN_HANDED_PATH, 0, 0);
-    return TRUE;
-}
-
-// The frame comes to the front, with the dialog or box of ours that is open, and the handed path
-// opens as Open would once the frame takes input again (WM_ENABLE comes back here).
-static void OpenHandedPath(HWND frame)
-{
-    if (!app.handOverPending)
-        return;
-    if (IsIconic(frame))
-        ShowWindow(frame, SW_RESTORE);
-    SetForegroundWindow(GetLastActivePopup(frame));
-    if (!IsWindowEnabled(frame))
-        return;
-    app.handOverPending = false;
-    std::string path;
-    path.swap(app.handedPath);
-    if (!path.empty())
-        OpenWadFile(frame, path);
-}
-
 static void CloseCurrentDocument(HWND frame)
 {
     if (!SaveChangesFirst(frame, "Save current wad before closing it?"))
@@ -363,12 +334,88 @@ static bool OnCommand(HWND frame, int command)
     return false;
 }
 
+// Every box and dialog of the program is owned by the frame or by a window inside it, and disables
+// the frame while it is open. A close or log-off request that arrives then (Windows delivers them
+// inside the modal loop) must not close the document under the command that opened the window.
+static bool InsideModalWindow(HWND frame)
+{
+    return !IsWindowEnabled(frame);
+}
+
+// A close request inside a modal window waits until the frame is enabled again, when the command
+// that opened the window has finished or goes on to its next window (and the request waits again).
+static bool closePutOff;
+
+static void CarryOutPutOffClose(HWND frame)
+{
+    if (!closePutOff)
+        return;
+    closePutOff = false;
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+}
+
+// Inside a modal window nothing can be closed, so the log-off may go on only when nothing
+// unsaved would be lost; the program then goes on unchanged if it is called off.
+static LRESULT AnswerLogOffInsideModalWindow()
+{
+    if (app.docOpen && !app.docSaved)
+        return FALSE;
+    SaveIwadSettings();
+    return TRUE;
+}
+
+// What a second start handed over, until the frame takes input again: a path to open, or empty
+// to come to the front only.
+static bool handOverPending;
+static std::string handedPath;
+
+// A second start's WM_COPYDATA: TRUE when the payload is ours and sound. It is acted on after this
+// message returns, so that the second start ends at once.
+static LRESULT TakeHandOver(HWND frame, const COPYDATASTRUCT* data)
+{
+    std::string path;
+    if (data == nullptr || !ReadHandedPath(*data, path))
+        return FALSE;
+    handedPath = path;
+    handOverPending = true;
+    PostMessageA(frame, MSG_OPEN_HANDED_PATH, 0, 0);
+    return TRUE;
+}
+
+// The frame comes to the front, with the box or dialog of ours that is open, and the handed path
+// opens as Open would once no modal window is open any more (WM_ENABLE comes back here).
+static void OpenHandedPath(HWND frame)
+{
+    if (!handOverPending)
+        return;
+    if (IsIconic(frame))
+        ShowWindow(frame, SW_RESTORE);
+    SetForegroundWindow(GetLastActivePopup(frame));
+    if (InsideModalWindow(frame))
+        return;
+    handOverPending = false;
+    std::string path;
+    path.swap(handedPath);
+    if (!path.empty())
+        OpenWadFile(frame, path);
+}
+
 LRESULT CALLBACK FrameWindowProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_CREATE:
+        closePutOff = false;
+        handOverPending = false;
+        handedPath.clear();
         OnCreate(frame);
         return 0;
+    case WM_ENABLE:
+        if (wParam) {
+            CarryOutPutOffClose(frame);
+            if (handOverPending)
+                PostMessageA(frame, MSG_OPEN_HANDED_PATH, 0, 0);
+        }
+        break;
     case WM_COMMAND: {
         if (OnCommand(frame, LOWORD(wParam)))
             return 0;
@@ -378,12 +425,18 @@ LRESULT CALLBACK FrameWindowProc(HWND frame, UINT message, WPARAM wParam, LPARAM
         break;
     }
     case WM_CLOSE:
+        if (InsideModalWindow(frame)) {
+            closePutOff = true;
+            return 0;
+        }
         if (!CloseDocumentForExit(frame))
             return 0;
         SaveIwadSettings();
         ReleaseEverything();
         break;
     case WM_QUERYENDSESSION:
+        if (InsideModalWindow(frame))
+            return AnswerLogOffInsideModalWindow();
         if (!CloseDocumentForExit(frame))
             return 0;
         SaveIwadSettings();
@@ -399,10 +452,6 @@ LRESULT CALLBACK FrameWindowProc(HWND frame, UINT message, WPARAM wParam, LPARAM
     case MSG_OPEN_HANDED_PATH:
         OpenHandedPath(frame);
         return 0;
-    case WM_ENABLE:
-        if (wParam && app.handOverPending)
-            PostMessageA(frame, MSG_OPEN_HANDED_PATH, 0, 0);
-        break;
     }
     return DefFrameProcA(frame, app.mdiClient, message, wParam, lParam);
 }

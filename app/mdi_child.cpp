@@ -51,6 +51,17 @@ void SwitchMenuOnSize(WPARAM sizeType, const FrameMenu& own)
     ShowFrameMenu(sizeType == SIZE_MINIMIZED ? app.defMenu : own);
 }
 
+void PassFocusToControl(HWND child, UINT message, LPARAM lParam, HWND control)
+{
+    // A minimised child keeps the focus itself, as its icon.
+    if (control == nullptr || IsIconic(child))
+        return;
+    const bool activated = message == WM_MDIACTIVATE && reinterpret_cast<HWND>(lParam) == child &&
+                           GetActiveWindow() == app.frameWnd;
+    if (message == WM_SETFOCUS || activated)
+        SetFocus(control);
+}
+
 // The MDI client's own children, the MDI child windows, but for minimised children's icon titles
 // (which have an owner).
 template <typename Visit>

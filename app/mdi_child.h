@@ -30,6 +30,12 @@ void SwitchMenuOnActivate(HWND child, LPARAM activated, const FrameMenu& own);
 // WM_SIZE of such a child: DEFMENU when minimised, its own menu otherwise.
 void SwitchMenuOnSize(WPARAM sizeType, const FrameMenu& own);
 
+// The rule of a child whose keyboard input belongs to one control, its list: the control takes the
+// focus whenever the child gets it (the frame activated again, a box or dialog closed) or becomes
+// the active child of the active frame. Called first in the child's window procedure with every
+// message; control may be null while it does not exist.
+void PassFocusToControl(HWND child, UINT message, LPARAM lParam, HWND control);
+
 // What a change of the document touched: only the bytes of lumps, or the directory (entries
 // added, removed, moved or renamed).
 enum class DocumentChange : WPARAM { lump = 1, directory = 2 };

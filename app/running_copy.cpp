@@ -3,11 +3,13 @@
 #include <cstring>
 
 #include "app/app_state.h"
+#include "app/file_dialogs.h"
 #include "app/startup.h"
 
 void HandToRunningCopy(const char* commandLineTail)
 {
-    std::string path = CommandLineWadPath(commandLineTail);
+    // In full: the running copy has a current folder of its own.
+    std::string path = FullPath(CommandLineWadPath(commandLineTail).c_str());
     if (path.size() >= kPathSize) {
         MessageBoxA(nullptr, "Could not open file", "Tarvok", MB_ICONWARNING);
         path.clear();

@@ -9,6 +9,7 @@
 #include "app/running_copy.h"
 #include "dirwin/dir_window.h"
 #include "drennic.h"
+#include "map/map_window.h"
 #include "palette/palette_window.h"
 #include "palette/swatch_view.h"
 #include "pellam.h"
@@ -35,9 +36,10 @@ const char* CommandLineTail(const char* commandLine)
 std::string CommandLineWadPath(const char* tail)
 {
     std::string path = tail;
-    if (path.size() >= 2 && path.front() == '"' && path.back() == '"' &&
-        path.find('"', 1) == path.size() - 1)
-        path = path.substr(1, path.size() - 2);
+    const size_t end = path.find_last_not_of(" \t");
+    const size_t last = end == std::string::npos ? 0 : end;
+    if (last >= 1 && path.front() == '"' && path[last] == '"' && path.find('"', 1) == last)
+        path = path.substr(1, last - 1);
     return path;
 }
 
@@ -67,7 +69,7 @@ static bool AllocateDocumentAndSlots()
 
 namespace {
 
-// The procedure of the three MDI child classes that have default behaviour only.
+// The procedure of the MDI child classes that have default behaviour only.
 LRESULT CALLBACK PlaceholderChildProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     return DefMDIChildProcA(window, message, wParam, lParam);
@@ -92,7 +94,7 @@ std::array<WindowClass, 7> WindowClasses()
         {"MDIWadDirChild", child, DirWindowProc, IDI_DIRECTORY, stock(LTGRAY_BRUSH)},
         {"MDIEndoomChild", child, PlaceholderChildProc, IDI_ENDOOM, stock(WHITE_BRUSH)},
         {"MDITextureChild", child, PlaceholderChildProc, IDI_TEXTURE, stock(WHITE_BRUSH)},
-        {"MDIMapEditChild", child, PlaceholderChildProc, IDI_MAP, stock(WHITE_BRUSH)},
+        {kMapWindowClass, child, MapWindowProc, IDI_MAP, stock(WHITE_BRUSH)},
         {"MDIPlaypalChild", child, PaletteWindowProc, IDI_PLAYPAL, stock(WHITE_BRUSH)},
         {"PlaypalPalette", child, SwatchViewProc, 0, stock(BLACK_BRUSH)},
     }};

@@ -12,7 +12,8 @@ constexpr int kStillRunning = -1;
 const char* CommandLineTail(const char* commandLine);
 
 // The WAD that the command-line tail names. Windows passes a path with blanks in one pair of
-// double quotes; the file is the path inside them.
+// double quotes, which blanks may follow (shortcuts often have one after "%1"); the file is the
+// path inside them.
 std::string CommandLineWadPath(const char* tail);
 
 // wShowWindow of the process's STARTUPINFO when it carries one, else SW_SHOWDEFAULT.

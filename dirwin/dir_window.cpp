@@ -41,6 +41,9 @@ struct DirLayout {
 
 DirLayout layout;
 
+// The entry list's procedure as the list box class gives it.
+WNDPROC listBoxProc;
+
 int ScrollBarWidth()
 {
     return GetSystemMetrics(SM_CXVSCROLL);
@@ -89,6 +92,37 @@ void LayOut(int clientWidth, int clientHeight)
                    TRUE);
 }
 
+// The range alone, the caret and the anchor of Shift's extension on its first entry.
+void SelectEntries(HWND window, int32_t first, int32_t end)
+{
+    HWND list = layout.entryList;
+    SendMessageA(list, LB_SETSEL, FALSE, -1);
+    if (first < end)
+        SendMessageA(list, LB_SELITEMRANGEEX, static_cast<WPARAM>(first),
+                     static_cast<LPARAM>(end - 1));
+    SendMessageA(list, LB_SETANCHORINDEX, static_cast<WPARAM>(first), 0);
+    SendMessageA(list, LB_SETCARETINDEX, static_cast<WPARAM>(first), FALSE);
+    RefreshEntryInfo(window, DirDumpLines());
+}
+
+// The two keys that the entry list takes otherwise than the list box class does. A typed letter
+// selects the entry it leads to alone: in an extended-selection list Wine selects everything from
+// the anchor to it. Enter opens the selected entry, as a double-click does.
+LRESULT CALLBACK EntryListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CHAR && wParam > ' ') {
+        const int found = FindTypedItem(list, static_cast<char>(wParam), GetMessageTime());
+        if (found >= 0)
+            SelectEntries(GetParent(list), found, found + 1);
+        return 0;
+    }
+    if (message == WM_KEYDOWN && wParam == VK_RETURN) {
+        OpenEntryWindow(FirstSelected(list));
+        return 0;
+    }
+    return CallWindowProcA(listBoxProc, list, message, wParam, lParam);
+}
+
 void OnCreate(HWND window)
 {
     layout.entryList = layout.dumpArea = layout.infoLine = nullptr;
@@ -105,6 +139,8 @@ void OnCreate(HWND window)
                                          kMargin, layout.infoWidth, layout.infoHeight);
     if (layout.entryList == nullptr || layout.dumpArea == nullptr || layout.infoLine == nullptr)
         FatalError("Unable to create child window controls");
+    listBoxProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+        layout.entryList, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EntryListProc)));
     const WPARAM font = reinterpret_cast<WPARAM>(layout.font);
     SendMessageA(layout.entryList, WM_SETFONT, font, TRUE);
     SendMessageA(layout.dumpArea, WM_SETFONT, font, TRUE);
@@ -126,7 +162,9 @@ void OnDestroy()
     layout = DirLayout{};
 }
 
-void OnListNotification(HWND window, int code)
+// The code is the high word of WM_COMMAND's wParam, unsigned: the negative codes (LBN_ERRSPACE)
+// arrive as their 16-bit values.
+void OnListNotification(HWND window, WORD code)
 {
     switch (code) {
     case LBN_SELCHANGE:
@@ -136,7 +174,7 @@ void OnListNotification(HWND window, int code)
     case LBN_DBLCLK:
         OpenEntryWindow(FirstSelected(layout.entryList));
         break;
-    case LBN_ERRSPACE:
+    case static_cast<WORD>(LBN_ERRSPACE):
         FatalError("Memory allocation error");
     }
 }
@@ -160,21 +198,11 @@ void OnDocumentChanged(HWND window, DocumentChange change)
     RefreshEntryInfo(window, DirDumpLines());
 }
 
-void SelectEntries(HWND window, int32_t first, int32_t end)
-{
-    HWND list = layout.entryList;
-    SendMessageA(list, LB_SETSEL, FALSE, -1);
-    if (first < end)
-        SendMessageA(list, LB_SELITEMRANGEEX, static_cast<WPARAM>(first),
-                     static_cast<LPARAM>(end - 1));
-    SendMessageA(list, LB_SETCARETINDEX, static_cast<WPARAM>(first), FALSE);
-    RefreshEntryInfo(window, DirDumpLines());
-}
-
 }  // namespace
 
 LRESULT CALLBACK DirWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    PassFocusToControl(window, message, lParam, layout.entryList);
     switch (message) {
     case WM_CREATE:
         OnCreate(window);
@@ -203,8 +231,9 @@ LRESULT CALLBACK DirWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         SetWindowTextA(window, app.currentPath != nullptr && app.currentPath[0] != '\0'
                                    ? app.currentPath
                                    : "(untitled)");
-        // The Window menu's list keeps the title a child was created with under Wine.
+        // Windows renames the child in the Window menu's list by itself; Wine needs asking.
         SendMessageA(app.mdiClient, WM_MDIREFRESHMENU, 0, 0);
+        DrawMenuBar(app.frameWnd);
         break;
     case WM_DROPFILES:
         OnDropFiles(window, reinterpret_cast<HDROP>(wParam));

@@ -60,6 +60,39 @@ void FinishEdit(const DirView& view)
     MarkDocumentChanged(view.window, DocumentChange::directory);
 }
 
+// A path as Windows compares paths: in full, letters in any case.
+std::string ComparablePath(const char* path)
+{
+    std::string full = FullPath(path);
+    CharUpperBuffA(&full[0], static_cast<DWORD>(full.size()));
+    return full;
+}
+
+bool SameFile(const char* a, const char* b)
+{
+    return ComparablePath(a) == ComparablePath(b);
+}
+
+// The size of the file at path; -1 when it cannot be read.
+int64_t FileSize(const char* path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data))
+        return -1;
+    return static_cast<int64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+}
+
+// Whether entry index can take a lump of size bytes with the WAD still fit to be saved; the user
+// is told when not. An unknown size (-1) is left to the load to report.
+bool ImportFits(int index, int64_t size)
+{
+    return size < 0 ||
+           !Refused(!FoskerLumpFits(app.currentWad, index, size),
+                    "Unable to import. With this lump the wad would hold more than 2 GB of lumps,\n"
+                    "more than a wad file can hold.",
+                    MB_ICONWARNING);
+}
+
 // The one selected entry for Rename, Import and Export; -1 after telling the user that the
 // command needs exactly one.
 int SoleSelected(const EntrySelection& selection, const char* refusal)
@@ -77,6 +110,7 @@ void Cut(const DirView& view, const EntrySelection& selection)
 {
     if (Refused(selection.Count() == 0, "Cannot cut, no items selected.", MB_ICONINFORMATION))
         return;
+    const Hourglass busy;
     DrennicCutEntries(app.currentWad, selection.indices.data());
     FinishEdit(view);
 }
@@ -85,6 +119,7 @@ void Copy(const DirView& view, const EntrySelection& selection)
 {
     if (Refused(selection.Count() == 0, "Cannot copy, no items selected", MB_ICONINFORMATION))
         return;
+    const Hourglass busy;
     DrennicCopyEntries(app.currentWad, selection.indices.data());
     FillEntryList(view.window);
     RefreshEntryInfo(view.window, view.dumpLines);
@@ -97,6 +132,7 @@ void Paste(const DirView& view, const EntrySelection& selection)
         return;
     if (Refused(DrennicIsEmpty(), "Clipboard is empty", MB_ICONINFORMATION))
         return;
+    const Hourglass busy;
     DrennicPasteEntries(app.currentWad, InsertPosition(selection));
     FinishEdit(view);
 }
@@ -112,6 +148,7 @@ void NewEntry(const DirView& view, const EntrySelection& selection)
     if (DialogBoxParamA(app.appInstance, "NEWNAMEENTRY", view.window, NewEntryNameProc,
                         reinterpret_cast<LPARAM>(nameBuffer)) != 1)
         return;
+    const Hourglass busy;
     PellamInsertEntry(app.currentWad, InsertPosition(selection), nameBuffer);
     FinishEdit(view);
 }
@@ -121,10 +158,9 @@ void DeleteEntries(const DirView& view, const EntrySelection& selection)
     if (Refused(selection.Count() == 0, "Unable to delete. Select at\nleast one entry to delete.",
                 MB_ICONWARNING))
         return;
-    SetCursor(app.waitCursor);
+    const Hourglass busy;
     // One pass over the record; the indices are those of the record as it was.
     PellamDeleteEntries(app.currentWad, selection.indices.data());
-    SetCursor(app.arrowCursor);
     FinishEdit(view);
 }
 
@@ -137,6 +173,7 @@ void RenameEntry(const DirView& view, const EntrySelection& selection)
     if (DialogBoxParamA(app.appInstance, "RENAMEENTRY", view.window, RenameEntryProc,
                         reinterpret_cast<LPARAM>(nameBuffer)) != 1)
         return;
+    const Hourglass busy;
     std::memcpy(app.currentWad->entries[static_cast<size_t>(index)].name, nameBuffer, 8);
     FinishEdit(view);
 }
@@ -149,15 +186,29 @@ void ImportLump(const DirView& view, const EntrySelection& selection)
     char path[kPathSize] = "";
     if (!ChooseLumpToImport(path))
         return;
+    // The file's size first, so that a lump too large is refused before it is read; its bytes
+    // once read, whose size is the one that counts.
+    if (!ImportFits(index, FileSize(path)))
+        return;
     uint8_t* data = nullptr;
     int32_t size = 0;
-    if (!FoskerLoadLump(&data, &size, path)) {
-        // Unreadable, or too large for an entry: the entry keeps its bytes, and the user learns
-        // that the import did not happen.
+    bool loaded;
+    {
+        const Hourglass busy;
+        loaded = FoskerLoadLump(&data, &size, path);
+    }
+    if (!loaded) {
+        // Unreadable: the entry keeps its bytes, and the user learns that the import did not
+        // happen.
         std::free(data);
         Tell("Could not open file", MB_ICONWARNING);
         return;
     }
+    if (!ImportFits(index, size)) {
+        std::free(data);
+        return;
+    }
+    const Hourglass busy;
     CopyEntryName(index);
     PellamReplaceEntry(app.currentWad, index, nameBuffer, data, size);
     std::free(data);
@@ -176,17 +227,25 @@ void ExportLump(const DirView&, const EntrySelection& selection)
     char path[kPathSize] = "";
     if (!ChooseLumpToExport(path))
         return;
-    if (!FoskerSaveLump(app.currentWad->lumpData[index], app.currentWad->entries[index].size, path))
+    // The open WAD's file would become this one lump, while the document still counts as saved.
+    if (Refused(app.currentPath[0] != '\0' && SameFile(path, app.currentPath),
+                "Unable to export. That file is the open wad, which the lump would replace.",
+                MB_ICONWARNING))
+        return;
+    bool saved;
+    {
+        const Hourglass busy;
+        saved = FoskerSaveLump(app.currentWad->lumpData[index], app.currentWad->entries[index].size,
+                               path);
+    }
+    if (!saved)
         Tell("Error saving file", MB_ICONWARNING);
 }
 
 void ChangeWadType(const DirView& view)
 {
-    WadRecord* wad = app.currentWad;
-    bool isPwad = WadTypeValue(wad->type) == WadTypeValue("PWAD");
-    SetWadType(wad, WadTypeValue(isPwad ? "IWAD" : "PWAD"));
+    SwitchWadType(view.window);
     RefreshEntryInfo(view.window, view.dumpLines);
-    MarkDocumentChanged(view.window, DocumentChange::lump);
 }
 
 // A lump file that a drop brings in, read and named, not yet in the record.
@@ -249,9 +308,24 @@ void InsertLumps(int32_t position, const std::vector<DroppedLump>& lumps)
 
 }  // namespace
 
+void SwitchWadType(HWND source)
+{
+    WadRecord* wad = app.currentWad;
+    bool isPwad = WadTypeValue(wad->type) == WadTypeValue("PWAD");
+    SetWadType(wad, WadTypeValue(isPwad ? "IWAD" : "PWAD"));
+    MarkDocumentChanged(source, DocumentChange::lump);
+}
+
 void ImportDroppedFiles(HWND window, const std::vector<std::string>& paths, int32_t position,
                         int32_t dumpLines)
 {
+    // The files' sizes first, so that lumps too large together are refused before they are read;
+    // their bytes once read, whose sizes are the ones that count.
+    int64_t sizes = 0;
+    for (const std::string& path : paths)
+        sizes += std::max<int64_t>(FileSize(path.c_str()), 0);
+    if (!ImportFits(-1, sizes))
+        return;
     std::vector<DroppedLump> lumps;
     auto giveBack = [&lumps] {
         for (const DroppedLump& lump : lumps)
@@ -260,7 +334,12 @@ void ImportDroppedFiles(HWND window, const std::vector<std::string>& paths, int3
     int64_t total = 0;
     for (const std::string& path : paths) {
         DroppedLump lump = {};
-        if (const char* refusal = ReadDroppedLump(path, lump)) {
+        const char* refusal;
+        {
+            const Hourglass busy;
+            refusal = ReadDroppedLump(path, lump);
+        }
+        if (refusal != nullptr) {
             giveBack();
             Tell((std::string(refusal) + "\n" + path).c_str(), MB_ICONWARNING);
             return;
@@ -268,15 +347,11 @@ void ImportDroppedFiles(HWND window, const std::vector<std::string>& paths, int3
         lumps.push_back(lump);
         total += lump.size;
     }
-    if (Refused(!FoskerLumpFits(app.currentWad, -1, total),
-                "Cannot import these files: with them the WAD would hold more than 2 GB of lumps "
-                "and could not be saved.",
-                MB_ICONWARNING)) {
+    if (!ImportFits(-1, total) || lumps.empty()) {
         giveBack();
         return;
     }
-    if (lumps.empty())
-        return;
+    const Hourglass busy;
     InsertLumps(std::clamp(position, 0, app.currentWad->numEntries), lumps);
     FinishEdit({window, GetDlgItem(window, IDC_ENTRYLIST), dumpLines});
 }
@@ -306,9 +381,11 @@ void RunEditCommand(HWND window, int command, int32_t dumpLines)
         }
     }
     switch (command) {
-    case IDM_SELECTALL:
+    case IDM_SELECTALL: {
+        const Hourglass busy;
         SendMessageA(view.list, LB_SETSEL, TRUE, -1);
         break;
+    }
     case IDM_CHANGETYPE:
         ChangeWadType(view);
         break;

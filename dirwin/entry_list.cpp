@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "app/app_state.h"
 #include "resource.h"
@@ -31,10 +32,47 @@ int CollectUpTo(HWND list, int* indices, int capacity)
     return written;
 }
 
+// The letters typed in quick succession, and where the caret stood after the last one.
+struct TypedRun {
+    std::string letters;
+    DWORD time = 0;
+    LRESULT caret = LB_ERR;
+};
+
+TypedRun typedRun;
+
+// The first item after start (-1: from the top) whose name starts with prefix, from the top again
+// after the last item.
+int FindPrefix(HWND list, LRESULT start, const std::string& prefix)
+{
+    const LRESULT found = SendMessageA(list, LB_FINDSTRING, static_cast<WPARAM>(start),
+                                       reinterpret_cast<LPARAM>(prefix.c_str()));
+    return found == LB_ERR ? -1 : static_cast<int>(found);
+}
+
 }  // namespace
+
+int FindTypedItem(HWND list, char letter, DWORD time)
+{
+    // A pause of four double-click times (two seconds by default) ends a run.
+    const LRESULT caret = SendMessageA(list, LB_GETCARETINDEX, 0, 0);
+    if (time - typedRun.time > 4 * GetDoubleClickTime() || caret != typedRun.caret)
+        typedRun.letters.clear();
+    typedRun.time = time;
+    typedRun.letters += letter;
+    // A run may still match the item that its first letters found.
+    int found = typedRun.letters.size() > 1 ? FindPrefix(list, caret - 1, typedRun.letters) : -1;
+    if (found < 0) {
+        typedRun.letters.assign(1, letter);
+        found = FindPrefix(list, caret, typedRun.letters);
+    }
+    typedRun.caret = found >= 0 ? found : caret;
+    return found;
+}
 
 void FillEntryList(HWND window)
 {
+    const Hourglass busy;
     HWND list = GetDlgItem(window, IDC_ENTRYLIST);
     // Redraw stays off from the reset to the selection of item 0: without it a long directory
     // repaints once per item, and the reset and the selection would each paint the list once

@@ -10,6 +10,14 @@
 // Refills the entry list of the directory window from currentWad and selects item 0.
 void FillEntryList(HWND window);
 
+// The item that a letter typed into the list leads to, as the list box's own incremental search
+// takes letters: letters typed in quick succession, with the caret left where the last one put
+// it, make one run, and the first item from the caret on whose name starts with the run is found;
+// a single letter, or a run that matches nothing, finds the next item after the caret that starts
+// with the letter, from the top again after the last. Names compare in any case; -1 when no item
+// matches. time: the message time of the WM_CHAR.
+int FindTypedItem(HWND list, char letter, DWORD time);
+
 // The selection queries read the list's selected items with LB_GETSELITEMS (CountSelected with
 // LB_GETSELCOUNT first, for the size); the first three ask for no more items than they need.
 int FirstSelected(HWND list);  // -1 when none is selected

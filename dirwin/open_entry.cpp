@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/mdi_child.h"
 #include "lumps.h"
+#include "map/map_window.h"
 #include "palette/palette_window.h"
 
 void OpenEntryWindow(int32_t index)
@@ -20,6 +22,18 @@ void OpenEntryWindow(int32_t index)
     // Namespaces and maps decide what an entry is, so the whole directory is typed.
     const std::vector<LumpsType> types = LumpsTypeDirectory(wad);
     switch (types[static_cast<size_t>(index)]) {
+    case LumpsType::mapMarker:
+    case LumpsType::mapLump: {
+        // A map's window follows its marker, whichever of its entries was opened.
+        LumpsMapRange map;
+        if (!LumpsFindMap(wad, index, &map))
+            break;
+        if (HWND open = FindChildShowing(kMapWindowClass, map.marker))
+            ActivateChild(open);
+        else
+            CreateMapWindow(map.marker);
+        break;
+    }
     default:
         break;
     }

@@ -186,6 +186,8 @@ int ShownPalette(HWND editor)
 
 LRESULT CALLBACK PaletteWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (const PaletteEditor* editor = EditorOf(window))
+        PassFocusToControl(window, message, lParam, editor->list);
     switch (message) {
     case WM_CREATE:
         OnCreate(window);

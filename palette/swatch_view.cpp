@@ -16,31 +16,35 @@ RECT SwatchRect(const RECT& client, int k)
             client.right * (column + 1) / 16, client.bottom * (row + 1) / 16};
 }
 
-// Paints the colours of the palette whose three bytes the entry holds; the rest stays black.
+// Paints every swatch: the colours of the palette whose three bytes the entry holds, black for the
+// rest. A palette choice repaints without erasing, so nothing may be left as the last paint had it.
 void PaintSwatches(HDC dc, const RECT& client, const uint8_t* data, int32_t size, int palette)
 {
-    if (data == nullptr)
-        return;
     const int32_t start = palette * kPaletteBytes;
+    const auto black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     for (int k = 0; k < 256; ++k) {
         const int32_t offset = start + 3 * k;
-        if (offset + 3 > size)
-            break;
-        HBRUSH brush = CreateSolidBrush(RGB(data[offset], data[offset + 1], data[offset + 2]));
+        const bool held = data != nullptr && offset + 3 <= size;
+        HBRUSH brush =
+            held ? CreateSolidBrush(RGB(data[offset], data[offset + 1], data[offset + 2])) : black;
         const RECT swatch = SwatchRect(client, k);
         FillRect(dc, &swatch, brush);
-        DeleteObject(brush);
+        if (held)
+            DeleteObject(brush);
     }
 }
 
 LRESULT OnPaint(HWND window, WPARAM wParam, LPARAM lParam)
 {
     const int32_t index = PellamGetEntryIndex(app.currentWad, "PLAYPAL");
+    RECT client;
+    GetClientRect(window, &client);
     if (index < 0) {
-        // Validated (and erased, when asked) before the box: its own message loop must not be
-        // handed this paint request again.
+        // Painted black and validated before the box: its own message loop must not be handed
+        // this paint request again.
         PAINTSTRUCT paint;
-        BeginPaint(window, &paint);
+        HDC dc = BeginPaint(window, &paint);
+        PaintSwatches(dc, client, nullptr, 0, 0);
         EndPaint(window, &paint);
         MessageBoxA(app.frameWnd, "Cannot find PLAYPAL in wad", "Tarvok", MB_ICONWARNING);
         return DefWindowProcA(window, WM_PAINT, wParam, lParam);
@@ -49,8 +53,6 @@ LRESULT OnPaint(HWND window, WPARAM wParam, LPARAM lParam)
     const int32_t size = app.currentWad->entries[index].size;
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
-    RECT client;
-    GetClientRect(window, &client);
     PaintSwatches(dc, client, data, size, ShownPalette(GetParent(window)));
     EndPaint(window, &paint);
     return 0;

@@ -60,6 +60,9 @@
 #define IDC_PALETTELIST 20
 #define IDC_SWATCHVIEW  21
 
+// Controls of the map window
+#define IDC_MAPINFO     30
+
 // Dialog controls
 #define IDC_ADDIWAD     1003
 #define IDC_REMOVEIWAD  1004

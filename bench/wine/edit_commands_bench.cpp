@@ -17,6 +17,7 @@
 #include "app/frame_window.h"
 #include "app/startup.h"
 #include "bench/wine/bench_clock.h"
+#include "bench/wine/bench_program.h"
 #include "dirwin/dir_window.h"
 #include "dirwin/entry_info.h"
 #include "dirwin/entry_list.h"
@@ -230,13 +231,9 @@ void MeasureBareDelete(const Document& document)
 
 int main(int argc, char** argv)
 {
-    const char* wadPath = argc > 1 ? argv[1] : "Z:\\usr\\share\\games\\doom\\freedoom2.wad";
+    const char* wadPath = BenchWadPath(argc, argv);
     int problems = 0;
-    ui::BeginSession([&problems](const std::string& problem) {
-        std::fprintf(stderr, "%s\n", problem.c_str());
-        ++problems;
-    });
-    if (ui::StartProgram() != kStillRunning)
+    if (!StartBenchProgram(problems))
         return 1;
     dialogClock.hook = SetWindowsHookExA(WH_CBT, TimeDialogs, nullptr, GetCurrentThreadId());
     char folder[MAX_PATH] = "";
@@ -306,7 +303,5 @@ int main(int argc, char** argv)
     DeleteFileA(lump.c_str());
     DeleteFileA(exported.c_str());
     UnhookWindowsHookEx(dialogClock.hook);
-    ui::EndSession();
-    DeleteFileA((ui::ExeFolder() + "TARVOK.INI").c_str());
-    return problems == 0 ? 0 : 1;
+    return EndBenchProgram(problems);
 }

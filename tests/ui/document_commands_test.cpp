@@ -227,6 +227,13 @@ TEST_F(DocumentTest, CommandsMoveTheDocumentThroughItsStates)
              EXPECT_EQ(std::string(app.cmdLinePath), quoted);
          },
          [](const Files& f) { return Opened(true, false, f.folder + "my wads.wad"); }, {}},
+        {"command-line path in quotes, followed by a blank",
+         [this](const Files& f) {
+             std::string quoted = "\"" + f.wad + "\" ";
+             Start(quoted.c_str());
+             EXPECT_EQ(std::string(app.cmdLinePath), quoted);
+         },
+         [](const Files& f) { return Opened(true, false, f.wad); }, {}},
         {"command-line load fails, warned before the frame is shown",
          [this](const Files& f) {
              Expect(kCouldNotOpen,
@@ -476,6 +483,152 @@ TEST_F(DocumentTest, LogOffRefusedByCancelLeavesTheProgramWorking)
     EXPECT_EQ(ExitProgram(), 0);
 }
 
+// Inside a modal window, as Windows delivers them there: a log-off query that is then called
+// off, and a close request. Neither may close anything under the window; the log-off may go on
+// only when nothing unsaved would be lost.
+void LogOffAndCloseInside(const char* window)
+{
+    SCOPED_TRACE(std::string("inside ") + window);
+    const bool unsaved = app.docOpen && !app.docSaved;
+    EXPECT_EQ(SendMessageA(app.frameWnd, WM_QUERYENDSESSION, 0, 0) != 0, !unsaved);
+    SendMessageA(app.frameWnd, WM_ENDSESSION, FALSE, 0);
+    EXPECT_EQ(SendMessageA(app.frameWnd, WM_CLOSE, 0, 0), 0);
+    EXPECT_TRUE(IsWindow(app.frameWnd));
+    EXPECT_TRUE(app.docOpen);
+    EXPECT_TRUE(IsWindow(app.dirWnd));
+    ASSERT_NE(app.currentPath, nullptr);
+}
+
+Answer RequestsThen(const char* window, Answer answer)
+{
+    return [window, answer](HWND shown) {
+        LogOffAndCloseInside(window);
+        answer(shown);
+    };
+}
+
+// Every kind of modal window that the frame and the directory window open: the close request
+// waits until the window has closed and its command has finished, and then ends the program.
+TEST_F(DocumentTest, CloseAndLogOffInsideAModalWindowWaitForItsCommand)
+{
+    const std::string iwadDialog = "Choose IWAD";
+    const struct {
+        const char* window;  // its caption, or a box's text
+        int command;
+        bool changed;        // the document before the command
+        std::function<Answer(const Files&)> answer;
+        const char* closeQuestion;  // asked when the put-off close runs, answered No
+        std::function<void(const Files&)> check;
+    } cases[] = {
+        {"Save current wad before creating a new one?", IDM_NEW, true,
+         [](const Files&) { return Press(IDNO); }, "Save current wad before closing it?",
+         [](const Files&) {}},
+        {"Open", IDM_OPEN, false, [](const Files&) { return Press(IDCANCEL); }, nullptr,
+         [](const Files&) {}},
+        {"Save As", IDM_SAVEAS, false, [](const Files&) { return Press(IDCANCEL); }, nullptr,
+         [](const Files&) {}},
+        {"Import Lump", IDM_IMPORT, false, [](const Files&) { return Press(IDCANCEL); }, nullptr,
+         [](const Files&) {}},
+        {"Export Lump", IDM_EXPORT, false,
+         [](const Files& f) { return ChooseFile(f.folder + "out.lmp"); }, nullptr,
+         [](const Files& f) {
+             EXPECT_EQ(ReadFile(f.folder + "out.lmp"), (std::vector<uint8_t>{'D', 'A', 'T', 'A'}));
+         }},
+        {"New Entry Name", IDM_NEWENTRY, false, [](const Files&) { return Press(IDCANCEL); },
+         nullptr, [](const Files&) {}},
+        {"Rename Entry", IDM_RENAMEENTRY, false, [](const Files&) { return Press(IDCANCEL); },
+         nullptr, [](const Files&) {}},
+        {"Choose IWAD", IDM_CHOOSEIWAD, false, [](const Files&) { return Press(IDCANCEL); },
+         nullptr, [](const Files&) {}},
+        {"About Tarvok", IDM_ABOUT, false, [](const Files&) { return Press(IDOK); }, nullptr,
+         [](const Files&) {}},
+        {"Clipboard is empty", IDM_PASTE, false, [](const Files&) { return Press(IDOK); }, nullptr,
+         [](const Files&) {}},
+        // The file dialog of Choose IWAD's Add, which Choose IWAD owns; both are cancelled.
+        {"OpenIWAD", IDM_CHOOSEIWAD, false,
+         [](const Files&) {
+             return [](HWND fileDialog) {
+                 HWND chooser = GetWindow(fileDialog, GW_OWNER);
+                 Press(IDCANCEL)(fileDialog);
+                 Press(IDCANCEL)(chooser);
+             };
+         },
+         nullptr, [](const Files&) {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        Files files;
+        Start(files.wad.c_str());
+        if (c.changed)
+            EditDocument();
+        Expect(c.window, RequestsThen(c.window, c.answer(files)));
+        if (c.window == std::string("OpenIWAD"))
+            Expect(iwadDialog, [](HWND chooser) {
+                SendDlgItemMessageA(chooser, IDC_IWADLIST, LB_SETCURSEL, 1, 0);
+                Press(IDC_ADDIWAD)(chooser);
+            });
+        if (c.closeQuestion)
+            Expect(c.closeQuestion, Press(IDNO));
+        Command(c.command);
+        c.check(files);
+        EXPECT_FALSE(ProgramRunning()) << "the close request was carried out afterwards";
+        EXPECT_EQ(ExitCode(), 0);
+        Restart();
+    }
+}
+
+// The two requests of a log-off and a taskkill inside New's question, then Cancel to the close
+// question: the new document stays as New made it, and the program still closes normally.
+TEST_F(DocumentTest, ClosePutOffByNewsQuestionCanBeCancelledAndTheProgramClosesLater)
+{
+    Files files;
+    Start(files.wad.c_str());
+    EditDocument();
+    Expect("Save current wad before creating a new one?",
+           RequestsThen("New's question", Press(IDNO)));
+    Expect("Save current wad before closing it?", Press(IDCANCEL));
+    Command(IDM_NEW);
+    EXPECT_EQ(DescribeAll(Shown()), (std::vector<std::string>{
+                                        "Save current wad before creating a new one?",
+                                        "Save current wad before closing it?"}));
+    EXPECT_EQ(ObservedLine(), Opened(false, false, "").Line());
+    EXPECT_EQ(app.currentWad->numEntries, 0);
+    Expect("Save current wad before closing it?", Press(IDNO));
+    EXPECT_EQ(ExitProgram(), 0);
+}
+
+// A log-off inside Import's file dialog, called off: the import goes on with the entry it was
+// started for, and the program closes normally afterwards.
+TEST_F(DocumentTest, LogOffInsideImportsFileDialogClosesNothingAndTheImportGoesOn)
+{
+    for (bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "changed document" : "unchanged document");
+        Files files;
+        const std::string lump = files.folder + "known.lmp";
+        WriteFile(lump, {1, 2, 3, 4, 5});
+        Start(files.wad.c_str());
+        if (changed)
+            Command(IDM_CHANGETYPE);
+        LRESULT logOff = -1;
+        Expect("Import Lump", [&](HWND dialog) {
+            logOff = SendMessageA(app.frameWnd, WM_QUERYENDSESSION, 0, 0);
+            SendMessageA(app.frameWnd, WM_ENDSESSION, FALSE, 0);
+            ChooseFile(lump)(dialog);
+        });
+        Command(IDM_IMPORT);
+        EXPECT_EQ(logOff != 0, !changed) << "log-off allowed";
+        ASSERT_EQ(app.currentWad->numEntries, 2);
+        EXPECT_EQ(std::string(app.currentWad->entries[0].name), "LUMPA");
+        ASSERT_EQ(app.currentWad->entries[0].size, 5);
+        EXPECT_EQ(std::vector<uint8_t>(app.currentWad->lumpData[0], app.currentWad->lumpData[0] + 5),
+                  (std::vector<uint8_t>{1, 2, 3, 4, 5}));
+        EXPECT_EQ(ObservedLine(), Opened(false, false, files.wad).Line());
+        Expect("Save current wad before closing it?", Press(IDNO));
+        EXPECT_EQ(ExitProgram(), 0);
+        Restart();
+    }
+}
+
 TEST_F(DocumentTest, SaveDialogAsksBeforeReplacingAFile)
 {
     const struct {
@@ -520,7 +673,8 @@ TEST_F(DocumentTest, OpenDialogRefusesAMissingFile)
 }
 
 // Every Choose operation: its title, the first filter pair selected, and a Cancel that answers
-// false and leaves currentPath as it was.
+// false and leaves currentPath as it was. Before each, an import in which the user chose the
+// second pair, "All Files (*.*)": the dialog writes that choice back into the shared record.
 TEST_F(DocumentTest, FileDialogsShowTheirTitleAndFirstFilterAndCancelChangesNothing)
 {
     const struct {
@@ -540,6 +694,18 @@ TEST_F(DocumentTest, FileDialogsShowTheirTitleAndFirstFilterAndCancelChangesNoth
     Start(files.wad.c_str());
     for (const auto& d : dialogs) {
         SCOPED_TRACE(d.name);
+        Expect("Import Lump", [&files](HWND dialog) {
+            // The combo box's notifications of a user's pick.
+            SendDlgItemMessageA(dialog, cmb1, CB_SETCURSEL, 1, 0);
+            for (WORD notification : {CBN_SELCHANGE, CBN_SELENDOK})
+                SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(cmb1, notification),
+                             reinterpret_cast<LPARAM>(GetDlgItem(dialog, cmb1)));
+            ChooseFile(files.other)(dialog);
+        });
+        char imported[kPathSize] = "";
+        ASSERT_TRUE(ChooseLumpToImport(imported));
+        TakeShown();
+
         std::string filter;
         Expect(d.title, Inspect(
                             [&filter](HWND dialog) {
@@ -612,6 +778,23 @@ TEST_F(DocumentTest, WindowMenuListActivatesTheChosenChild)
     EXPECT_EQ(ActiveChild(), app.dirWnd);
     Command(IDM_FIRSTCHILD + 1);
     EXPECT_EQ(ActiveChild(), texture);
+}
+
+TEST_F(DocumentTest, WindowMenuListNamesTheDirectoryWindowByItsCaption)
+{
+    Files files;
+    const auto listed = [] {
+        char text[kPathSize + 8] = "";
+        GetMenuStringA(app.dirMenu.windowPopup, IDM_FIRSTCHILD, text, sizeof text, MF_BYCOMMAND);
+        return std::string(text);
+    };
+    Start();
+    Expect("Open", ChooseFile(files.wad));
+    Command(IDM_OPEN);
+    EXPECT_EQ(listed(), "&1 " + files.wad) << "after Open";
+    Expect("Save As", ChooseFile(files.folder + "renamed.wad"));
+    Command(IDM_SAVEAS);
+    EXPECT_EQ(listed(), "&1 " + files.folder + "renamed.wad") << "after Save As";
 }
 
 // Real Freedoom files.

@@ -7,6 +7,7 @@
 #include "app/frame_window.h"
 #include "app/menus.h"
 #include "pellam.h"
+#include "resource.h"
 #include "tests/ui/driver.h"
 
 namespace ui {
@@ -74,6 +75,16 @@ std::vector<uint8_t> SmallWad()
     Put32(bytes, 0);
     PutName(bytes, "MARKER");
     return bytes;
+}
+
+void NotifyEntryList(int index, WORD notification)
+{
+    HWND list = GetDlgItem(app.dirWnd, IDC_ENTRYLIST);
+    SendMessageA(list, LB_SETSEL, FALSE, -1);
+    SendMessageA(list, LB_SETSEL, TRUE, index);
+    SendMessageA(app.dirWnd, WM_COMMAND, MAKEWPARAM(IDC_ENTRYLIST, notification),
+                 reinterpret_cast<LPARAM>(list));
+    Pump();
 }
 
 std::vector<uint8_t> Bytes(size_t n, uint8_t first)

@@ -26,6 +26,14 @@ HWND OpenFixtureDocument(const std::vector<FixtureEntry>& entries,
 // The bytes of a small PWAD file: a 4-byte lump LUMPA ("DATA") and a zero-size MARKER.
 std::vector<uint8_t> SmallWad();
 
+// Selects entry index alone in the directory window's list and sends the list's notification,
+// as a user's click (LBN_SELCHANGE) or double-click (LBN_DBLCLK) does; then pumps.
+void NotifyEntryList(int index, WORD notification);
+inline void DoubleClickEntry(int index)
+{
+    NotifyEntryList(index, LBN_DBLCLK);
+}
+
 // n bytes counting up from first, for entries whose dump should differ.
 std::vector<uint8_t> Bytes(size_t n, uint8_t first = 0);
 

@@ -263,6 +263,11 @@ bool ProgramRunning()
     return app.frameWnd != nullptr && IsWindow(app.frameWnd) && !session.quit;
 }
 
+int ExitCode()
+{
+    return session.quit ? session.quitCode : -1;
+}
+
 void Pump()
 {
     MSG msg;
@@ -282,18 +287,19 @@ void Command(int id)
     Pump();
 }
 
-void PressKey(WORD virtualKey, bool control)
+void PressKey(WORD virtualKey, bool control, bool shift)
 {
     BYTE keys[256];
     GetKeyboardState(keys);
     keys[VK_CONTROL] = keys[VK_LCONTROL] = control ? 0x80 : 0;
+    keys[VK_SHIFT] = keys[VK_LSHIFT] = shift ? 0x80 : 0;
     SetKeyboardState(keys);
     HWND target = GetFocus() ? GetFocus() : app.frameWnd;
     PostMessageA(target, WM_KEYDOWN, virtualKey, 1);
     Pump();
     PostMessageA(target, WM_KEYUP, virtualKey, 0xC0000001);
     Pump();
-    keys[VK_CONTROL] = keys[VK_LCONTROL] = 0;
+    keys[VK_CONTROL] = keys[VK_LCONTROL] = keys[VK_SHIFT] = keys[VK_LSHIFT] = 0;
     SetKeyboardState(keys);
 }
 

@@ -73,13 +73,17 @@ int StartProgram(const char* commandLineTail = "");
 // is still running (the user cancelled).
 int ExitProgram();
 bool ProgramRunning();
+// The quit message's wParam once the program has ended by itself (Pump saw it); -1 before.
+int ExitCode();
 
 // Processes every pending message through the program's own dispatch (accelerators included).
 void Pump();
 // Sends the frame a command, as a menu click does, and pumps.
 void Command(int id);
-// A key through the real message loop, so that accelerators and the grey rule apply.
-void PressKey(WORD virtualKey, bool control = false);
+// A key through the real message loop, so that accelerators and the grey rule apply: posted to
+// the window with the keyboard focus (the frame when none has it), which the loop turns into a
+// WM_CHAR where the key types one.
+void PressKey(WORD virtualKey, bool control = false, bool shift = false);
 
 // A default-handling MDI child of one of the placeholder classes; it becomes active.
 HWND CreatePlaceholderChild(const char* className, const char* title);

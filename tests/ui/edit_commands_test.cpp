@@ -1,5 +1,6 @@
 // The directory window's edit commands: their preconditions and boxes, what each does to the
 // document and the list, the keys that reach them, and a whole edit session saved and reloaded.
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -479,6 +480,65 @@ TEST_F(EditCommandsTest, KeysReachTheCommandsWhileTheDirectoryWindowIsActive)
     }
 }
 
+// The cursor whenever an entry list is emptied for a refill or has every item selected: the
+// steps that walk a large directory.
+std::vector<HCURSOR> cursorsAtListWalks;
+
+LRESULT CALLBACK RecordCursorAtListWalk(int code, WPARAM wParam, LPARAM lParam)
+{
+    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && GetDlgCtrlID(call->hwnd) == IDC_ENTRYLIST &&
+        (call->message == LB_RESETCONTENT ||
+         (call->message == LB_SETSEL && call->wParam == TRUE && call->lParam == -1)))
+        cursorsAtListWalks.push_back(GetCursor());
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// Every command that walks the whole directory shows the hourglass while it does, as the loads and
+// saves do, and the arrow afterwards.
+TEST_F(EditCommandsTest, CommandsThatWalkTheDirectoryShowTheHourglassMeanwhile)
+{
+    Start();
+    const std::string lump = TestFolder() + "known.lmp";
+    WriteFile(lump, Bytes(10));
+    const struct {
+        const char* label;
+        int command;
+        const char* dialog;
+        Answer answer;
+    } cases[] = {
+        {"Select All", IDM_SELECTALL, nullptr, nullptr},
+        {"Copy", IDM_COPY, nullptr, nullptr},
+        {"Cut", IDM_CUT, nullptr, nullptr},
+        {"Paste", IDM_PASTE, nullptr, nullptr},
+        {"Delete Entry", IDM_DELETEENTRY, nullptr, nullptr},
+        {"New Entry", IDM_NEWENTRY, kNewEntryDialog, Press(IDOK)},
+        {"Rename Entry", IDM_RENAMEENTRY, kRenameDialog, Press(IDOK)},
+        {"Import", IDM_IMPORT, kImportDialog, ChooseFile(lump)},
+        {"New Directory, after the window was closed", IDM_NEWDIR, nullptr, nullptr},
+    };
+    HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, RecordCursorAtListWalk, nullptr,
+                                   GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Open(TenEntries());
+        Select({3});
+        if (c.command == IDM_NEWDIR)
+            Command(IDM_CLOSEWINDOW);
+        if (c.dialog)
+            Expect(c.dialog, c.answer);
+        SetCursor(app.arrowCursor);
+        cursorsAtListWalks.clear();
+        Command(c.command);
+        EXPECT_FALSE(cursorsAtListWalks.empty());
+        EXPECT_EQ(std::count(cursorsAtListWalks.begin(), cursorsAtListWalks.end(), app.waitCursor),
+                  static_cast<std::ptrdiff_t>(cursorsAtListWalks.size()));
+        EXPECT_EQ(GetCursor(), app.arrowCursor);
+    }
+    UnhookWindowsHookEx(hook);
+}
+
 class EditCommandsFileTest : public EditCommandsTest {
 protected:
     void SetUp() override
@@ -663,4 +723,99 @@ TEST_F(EditCommandsFileTest, AnEditSessionSavedAsANewFileHoldsExactlyWhatItDid)
         EXPECT_EQ(EntryBytes(reloaded, static_cast<int>(i)), model[i].data);
     }
     PellamDeallocWad(&reloaded);
+}
+
+// Export to the file of the open WAD would turn it into one lump while the document counts as
+// saved: it is refused, however the two paths are written, and the file stays as it was.
+TEST_F(EditCommandsTest, ExportOverTheOpenWadsOwnFileIsRefused)
+{
+    const std::string freedoom = FreedoomPath("freedoom1.wad");
+    ASSERT_FALSE(freedoom.empty());
+    const std::string folder = TestFolder();
+    const std::string document = folder + "doc.wad";
+    const std::vector<uint8_t> file = ReadFile(freedoom);
+    const char kOwnFile[] = "Unable to export. That file is the open wad, which the lump would replace.";
+    std::string upper = document;
+    CharUpperBuffA(&upper[0], static_cast<DWORD>(upper.size()));
+    const struct {
+        const char* label;
+        std::string opened;  // the document's path, from the command line
+        std::string target;  // typed into the export dialog
+    } cases[] = {
+        {"the same path", document, document},
+        {"other letter case", document, upper},
+        {"through the parent folder", document, folder + "..\\" +
+             folder.substr(folder.find_last_of('\\', folder.size() - 2) + 1) + "doc.wad"},
+        {"document opened by a relative path", "doc.wad", document},
+    };
+    char startFolder[MAX_PATH] = "";
+    GetCurrentDirectoryA(MAX_PATH, startFolder);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TestFolder();
+        ASSERT_TRUE(CopyFileA(freedoom.c_str(), document.c_str(), FALSE));
+        SetCurrentDirectoryA(folder.c_str());
+        Start(c.opened.c_str());
+        ASSERT_TRUE(IsWindow(app.dirWnd));
+        const int playpal = PellamGetEntryIndex(app.currentWad, "PLAYPAL");
+        Select({playpal});
+        Expect(kExportDialog, ChooseFile(c.target));
+        Expect(kReplaceQuestion, Press(IDYES));
+        Expect(kOwnFile, Press(IDOK));
+        Command(IDM_EXPORT);
+        ASSERT_EQ(Shown().size(), 3u);
+        EXPECT_TRUE(IsBox(Shown()[2], kOwnFile, MB_ICONWARNING));
+        EXPECT_TRUE(ReadFile(document) == file) << "the WAD on disk was changed";
+        EXPECT_EQ(app.docSaved, 1);
+        EXPECT_EQ(SelectedItems(), std::vector<int>{playpal});
+        SetCurrentDirectoryA(startFolder);
+        Restart();
+    }
+}
+
+// Import refuses a lump with which the WAD's lumps would add up to more than a saved WAD can
+// hold (2^31 - 13 bytes); a file that large by itself is refused before it is read.
+TEST_F(EditCommandsTest, ImportThatWouldMakeTheWadUnsaveableIsRefused)
+{
+    const int64_t kMaxLumps = (int64_t{1} << 31) - 13;
+    const char kTooLarge[] =
+        "Unable to import. With this lump the wad would hold more than 2 GB of lumps,\n"
+        "more than a wad file can hold.";
+    const std::string small = TestFolder() + "small.lmp";
+    WriteFile(small, Bytes(100));
+    // Sparse: its bytes are never read.
+    const std::string huge = TestFolder() + "huge.lmp";
+    HANDLE file = CreateFileA(huge.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER end;
+    end.QuadPart = kMaxLumps + 1;
+    EXPECT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file));
+    CloseHandle(file);
+    const struct {
+        const char* label;
+        int64_t others;  // the size of the other entry
+        std::string lump;
+        bool fits;
+    } cases[] = {
+        {"100 bytes with room for 100", kMaxLumps - 100, small, true},
+        {"100 bytes with room for 99", kMaxLumps - 99, small, false},
+        {"a file past the bound by itself", 0, huge, false},
+    };
+    Start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Open({{"TARGET", Bytes(4)}, {"OTHER", {}, c.others}});
+        Select({0});
+        Expect(kImportDialog, ChooseFile(c.lump));
+        if (!c.fits)
+            Expect(kTooLarge, Press(IDOK));
+        Command(IDM_IMPORT);
+        std::vector<ShownWindow> shown = TakeShown();
+        ASSERT_EQ(shown.size(), c.fits ? 1u : 2u);
+        if (!c.fits) {
+            EXPECT_TRUE(IsBox(shown[1], kTooLarge, MB_ICONWARNING));
+        }
+        EXPECT_EQ(EntryBytes(*app.currentWad, 0), c.fits ? Bytes(100) : Bytes(4));
+        EXPECT_EQ(app.docSaved, c.fits ? 0 : 1);
+    }
 }

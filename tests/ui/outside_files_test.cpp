@@ -342,8 +342,8 @@ TEST_F(OutsideFilesTest, ADirectoryDropWithAFileThatCannotBeTakenChangesNothing)
          "Could not open file"},
         // With FIRST's 2 bytes, 2^31 - 16 bytes of lumps: the 4 of good.lmp are one too many.
         {"lumps the WAD could not save", {"good.lmp"}, -1, 2147483630,
-         "Cannot import these files: with them the WAD would hold more than 2 GB of lumps and "
-         "could not be saved."},
+         "Unable to import. With this lump the wad would hold more than 2 GB of lumps,\nmore than "
+         "a wad file can hold."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

@@ -82,20 +82,6 @@ protected:
     static HWND List(HWND editor) { return GetDlgItem(editor, IDC_PALETTELIST); }
     static HWND View(HWND editor) { return GetDlgItem(editor, IDC_SWATCHVIEW); }
 
-    // Selects one entry in the directory window's list and sends the list's notification, as a
-    // user's click does.
-    static void NotifyEntryList(int index, WORD notification)
-    {
-        HWND list = GetDlgItem(app.dirWnd, IDC_ENTRYLIST);
-        SendMessageA(list, LB_SETSEL, FALSE, -1);
-        SendMessageA(list, LB_SETSEL, TRUE, index);
-        SendMessageA(app.dirWnd, WM_COMMAND, MAKEWPARAM(IDC_ENTRYLIST, notification),
-                     reinterpret_cast<LPARAM>(list));
-        Pump();
-    }
-
-    static void DoubleClickEntry(int index) { NotifyEntryList(index, LBN_DBLCLK); }
-
     // The directory window's info line for an entry, after selecting it as a user does.
     static std::string InfoLineOf(int index)
     {
@@ -368,6 +354,8 @@ TEST_F(PaletteTest, RefusedEditorLeavesTheActiveChildsMenu)
 }
 
 // The view looks PLAYPAL up at every paint: changes made while the editor is open show at once.
+// It is repainted in two ways: an invalidation that erases the background first, and a palette
+// choice, which repaints without erasing, over whatever the last paint left.
 TEST_F(PaletteTest, PaintsWhatThePlaypalEntryHoldsAtEachPaint)
 {
     Start();
@@ -375,7 +363,11 @@ TEST_F(PaletteTest, PaintsWhatThePlaypalEntryHoldsAtEachPaint)
     OpenFixtureDocument({{"COLORMAP", std::vector<uint8_t>(8704)}, {"PLAYPAL", playpal}});
     HWND editor = OpenEditor();
     ASSERT_TRUE(IsWindow(editor));
-    auto repaint = [&] {
+    auto repaint = [&](bool byChoice, int palette) {
+        if (byChoice) {
+            ChoosePalette(editor, palette);
+            return;
+        }
         RedrawWindow(View(editor), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
         Pump();
     };
@@ -390,33 +382,37 @@ TEST_F(PaletteTest, PaintsWhatThePlaypalEntryHoldsAtEachPaint)
         {"all but the last byte, palette 13", 13, kPlaypalSize - 1},
         {"palette 13 of a PLAYPAL that ends before it", 13, 13 * kPaletteBytes},
     };
-    for (const auto& c : shortCases) {
-        SCOPED_TRACE(c.label);
-        ChoosePalette(editor, c.palette);
-        ReplaceData("PLAYPAL", c.size < 0 ? nullptr : playpal.data(), c.size < 0 ? 0 : c.size);
-        repaint();
-        ExpectPalette(editor, {playpal.begin(), playpal.begin() + std::max(c.size, 0)}, c.palette);
+    for (bool byChoice : {false, true}) {
+        SCOPED_TRACE(byChoice ? "a palette choice" : "a repaint with erase");
+        for (const auto& c : shortCases) {
+            SCOPED_TRACE(c.label);
+            ChoosePalette(editor, c.palette);
+            ReplaceData("PLAYPAL", c.size < 0 ? nullptr : playpal.data(), c.size < 0 ? 0 : c.size);
+            repaint(byChoice, c.palette);
+            ExpectPalette(editor, {playpal.begin(), playpal.begin() + std::max(c.size, 0)},
+                          c.palette);
+        }
+        ReplaceData("PLAYPAL", playpal.data(), kPlaypalSize);
+        ChoosePalette(editor, 0);
+        repaint(byChoice, 0);
+        ExpectPalette(editor, playpal, 0);
     }
-    ReplaceData("PLAYPAL", playpal.data(), kPlaypalSize);
-    ChoosePalette(editor, 0);
-    repaint();
-    ExpectPalette(editor, playpal, 0);
     EXPECT_TRUE(Shown().empty());
 
-    // Renamed, then deleted: one warning for each paint request, and the view stays black.
+    // Renamed, then deleted: one warning for each paint request, and the view black.
     std::memcpy(app.currentWad->entries[Index("PLAYPAL")].name, "PLAYPALX", 8);
     for (const char* change : {"renamed", "deleted"}) {
         SCOPED_TRACE(change);
         if (std::strcmp(change, "deleted") == 0)
             DeleteEntry("PLAYPALX");
         Expect("Cannot find PLAYPAL in wad", Press(IDOK));
-        repaint();
+        repaint(true, 3);
         const std::vector<ShownWindow> shown = TakeShown();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].text, "Cannot find PLAYPAL in wad");
         EXPECT_EQ(shown[0].icon, static_cast<UINT>(MB_ICONWARNING));
         EXPECT_EQ(shown[0].owner, app.frameWnd);
-        EXPECT_EQ(SwatchPixel(editor, 0), RGB(0, 0, 0));
+        ExpectPalette(editor, {}, 3);
         EXPECT_TRUE(TakeShown().empty()) << "the view's area was validated";
     }
 }

@@ -86,6 +86,19 @@ protected:
         return WindowOf(process, "MDIFrame", [](HWND frame) { return IsWindowVisible(frame); });
     }
 
+    // A message box of the process once it is shown, and its text; null when none came.
+    static HWND BoxOf(HANDLE process, std::string* text)
+    {
+        HWND box = WindowOf(process, "#32770", [](HWND box) { return IsWindowVisible(box); });
+        char buffer[256] = "";
+        DWORD_PTR length = 0;
+        if (box != nullptr)
+            SendMessageTimeoutA(GetDlgItem(box, ui::kMessageBoxText), WM_GETTEXT, sizeof buffer,
+                                reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 5000, &length);
+        *text = buffer;
+        return box;
+    }
+
     static DWORD ExitCodeOf(HANDLE process)
     {
         EXPECT_EQ(WaitForSingleObject(process, 20000), WAIT_OBJECT_0);
@@ -238,13 +251,10 @@ TEST_F(ProcessTest, CommandLineFileThatIsNoWadIsReportedBeforeTheFrameShows)
     const std::string bad = folder_ + "bad.wad";
     ui::WriteFile(bad, {'n', 'o', 't', ' ', 'a', ' ', 'w', 'a', 'd'});
     HANDLE process = Launch("\"" + bad + "\"");
-    HWND box = WindowOf(process, "#32770", [](HWND box) { return IsWindowVisible(box); });
+    std::string text;
+    HWND box = BoxOf(process, &text);
     ASSERT_NE(box, nullptr);
-    char text[64] = "";
-    DWORD_PTR length = 0;
-    SendMessageTimeoutA(GetDlgItem(box, ui::kMessageBoxText), WM_GETTEXT, sizeof text,
-                        reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &length);
-    EXPECT_STREQ(text, "Could not open file");
+    EXPECT_EQ(text, "Could not open file");
     HWND hidden = WindowOf(process, "MDIFrame", [](HWND) { return true; });
     ASSERT_NE(hidden, nullptr);
     EXPECT_FALSE(IsWindowVisible(hidden)) << "the frame is not shown yet";
@@ -306,9 +316,10 @@ TEST_F(ProcessTest, SecondStartWithoutAUsableFileBringsTheRunningCopyToTheFront)
         ASSERT_TRUE(Eventually([&] { return IsIconic(frame) != FALSE; }));
         HANDLE second = Launch(c.arguments);
         if (c.warns) {
-            HWND box = WindowOf(second, "#32770", [](HWND box) { return IsWindowVisible(box); });
+            std::string text;
+            HWND box = BoxOf(second, &text);
             ASSERT_NE(box, nullptr);
-            EXPECT_EQ(TextOf(GetDlgItem(box, ui::kMessageBoxText)), "Could not open file");
+            EXPECT_EQ(text, "Could not open file");
             EXPECT_EQ(TextOf(box), "Tarvok");
             EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr);
             PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
@@ -406,4 +417,27 @@ TEST_F(ProcessTest, TheProgramCarriesItsManifest)
          })
         EXPECT_NE(manifest.find(part), std::string::npos) << part;
     FreeLibrary(exe);
+}
+
+// The entry list's notice that it ran out of memory (LBN_ERRSPACE, a negative code in the
+// unsigned high word) ends the program as a memory failure does: the warning, then exit code 1.
+TEST_F(ProcessTest, EntryListOutOfMemoryNoticeIsReportedAndEndsTheProgram)
+{
+    const std::string freedoom = ui::FreedoomPath("freedoom2.wad");
+    ASSERT_FALSE(freedoom.empty());
+    HANDLE process = Launch(freedoom);
+    HWND frame = FrameOf(process);
+    ASSERT_NE(frame, nullptr);
+    HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+    HWND directory = FindWindowExA(client, nullptr, "MDIWadDirChild", nullptr);
+    ASSERT_NE(directory, nullptr);
+    HWND list = GetDlgItem(directory, IDC_ENTRYLIST);
+    PostMessageA(directory, WM_COMMAND, MAKEWPARAM(IDC_ENTRYLIST, LBN_ERRSPACE),
+                 reinterpret_cast<LPARAM>(list));
+    std::string text;
+    HWND box = BoxOf(process, &text);
+    ASSERT_NE(box, nullptr) << "no warning";
+    EXPECT_EQ(text, "Memory allocation error");
+    PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    EXPECT_EQ(ExitCodeOf(process), 1u);
 }

@@ -1,0 +1,161 @@
+#include "map/map_commands.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/mdi_child.h"
+#include "dirwin/edit_commands.h"
+#include "drennic.h"
+#include "pellam.h"
+#include "resource.h"
+
+namespace {
+
+void Tell(const char* text, UINT icon)
+{
+    MessageBoxA(app.frameWnd, text, "Tarvok", icon);
+}
+
+// The entries [marker, end) as the libraries take a list: ascending, ended by -1.
+std::vector<int32_t> MapEntries(const LumpsMapRange& range)
+{
+    std::vector<int32_t> indices;
+    for (int32_t i = range.marker; i < range.end; ++i)
+        indices.push_back(i);
+    indices.push_back(-1);
+    return indices;
+}
+
+// The name of the map that the clipboard holds alone (a marker and its lumps, nothing else),
+// and its entry count; an empty name when it holds anything else. Reads a copy of it.
+std::string ClipboardMap(int32_t* count)
+{
+    WadRecord clip = {};
+    DrennicPasteEntries(&clip, 0);
+    LumpsMapRange range;
+    std::string name;
+    if (LumpsFindMap(clip, 0, &range) && range.end == clip.numEntries)
+        name = NameOf(RefToEntry(clip, 0));
+    *count = clip.numEntries;
+    PellamDeallocWad(&clip);
+    return name;
+}
+
+// Paste: the clipboard's map takes the place of this one, under this one's marker name.
+bool PasteOverMap(EntryRef& marker, const LumpsMapRange& range)
+{
+    if (DrennicIsEmpty()) {
+        Tell("Clipboard is empty", MB_ICONINFORMATION);
+        return false;
+    }
+    int32_t count = 0;
+    const std::string pasted = ClipboardMap(&count);
+    if (pasted.empty()) {
+        Tell("The clipboard holds no map. Copy or cut a map (its marker and its lumps) first.",
+             MB_ICONINFORMATION);
+        return false;
+    }
+    const std::string name = NameOf(marker);
+    const std::string question = "Replace the map " + name + " with the map " + pasted +
+                                 " from the clipboard?\nIt keeps the name " + name + ".";
+    if (MessageBoxA(app.frameWnd, question.c_str(), "Tarvok",
+                    MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+        return false;
+    WadRecord* wad = app.currentWad;
+    // The copy goes in behind the map before the map goes, so that a paste that runs out of
+    // memory leaves the document as it was.
+    const int32_t before = wad->numEntries;
+    DrennicPasteEntries(wad, range.end);
+    if (wad->numEntries != before + count) {
+        Tell("Memory allocation failed", MB_ICONWARNING);
+        return false;
+    }
+    std::memcpy(wad->entries[static_cast<size_t>(range.end)].name,
+                wad->entries[static_cast<size_t>(range.marker)].name, 8);
+    PellamDeleteEntries(wad, MapEntries(range).data());
+    return true;
+}
+
+// Select All: the directory window (opened again when it was closed) selects the map alone.
+void SelectMapEntries(const LumpsMapRange& range)
+{
+    if (!app.dirWindowOpen)
+        SendMessageA(app.frameWnd, WM_COMMAND, IDM_NEWDIR, 0);
+    if (!app.dirWindowOpen)
+        return;
+    SendMessageA(app.dirWnd, MSG_SELECT_ENTRIES, static_cast<WPARAM>(range.marker),
+                 static_cast<LPARAM>(range.end));
+    ActivateChild(app.dirWnd);
+}
+
+}  // namespace
+
+bool FindShownMap(EntryRef& marker, LumpsMapRange* range)
+{
+    const int32_t index = ResolveEntry(*app.currentWad, marker);
+    return index >= 0 && LumpsFindMap(*app.currentWad, index, range) && range->marker == index;
+}
+
+std::string MapMissing(EntryRef& marker)
+{
+    const std::string name = NameOf(marker);
+    if (ResolveEntry(*app.currentWad, marker) < 0)
+        return name + " is no longer in the WAD: it was deleted or renamed.";
+    return name + " is no longer followed by the lumps of a map.";
+}
+
+std::string NameOf(const EntryRef& ref)
+{
+    return std::string(ref.name, std::find(ref.name, ref.name + 8, '\0'));
+}
+
+bool RunMapCommand(HWND window, int command, EntryRef& marker)
+{
+    switch (command) {
+    case IDM_CHANGETYPE:
+        SwitchWadType(window);
+        return false;
+    case IDM_CLOSEWINDOW:
+        SendMessageA(window, WM_CLOSE, 0, 0);
+        return false;
+    case IDM_CUT:
+    case IDM_COPY:
+    case IDM_PASTE:
+    case IDM_SELECTALL:
+        break;
+    default:
+        return false;
+    }
+    LumpsMapRange range;
+    if (!FindShownMap(marker, &range)) {
+        Tell(MapMissing(marker).c_str(), MB_ICONWARNING);
+        return false;
+    }
+    switch (command) {
+    case IDM_COPY:
+        DrennicCopyEntries(app.currentWad, MapEntries(range).data());
+        return false;
+    case IDM_CUT: {
+        const int32_t before = app.currentWad->numEntries;
+        DrennicCutEntries(app.currentWad, MapEntries(range).data());
+        if (app.currentWad->numEntries == before) {
+            Tell("Memory allocation failed", MB_ICONWARNING);
+            return false;
+        }
+        MarkDocumentChanged(window, DocumentChange::directory);
+        SendMessageA(app.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0);
+        return false;
+    }
+    case IDM_PASTE:
+        if (!PasteOverMap(marker, range))
+            return false;
+        MarkDocumentChanged(window, DocumentChange::directory);
+        return true;
+    case IDM_SELECTALL:
+        SelectMapEntries(range);
+        return false;
+    }
+    return false;
+}
