@@ -45,14 +45,15 @@ protected:
         ui::DeleteTree(folder_);
     }
 
-    HANDLE Launch(const std::string& arguments = "")
+    // folder: the current folder of the new process, or null for this one's.
+    HANDLE Launch(const std::string& arguments = "", const char* folder = nullptr)
     {
         std::string commandLine = "\"" + exe_ + "\"" + (arguments.empty() ? "" : " " + arguments);
         STARTUPINFOA startup = {};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION process = {};
         if (!CreateProcessA(exe_.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                            nullptr, &startup, &process)) {
+                            folder, &startup, &process)) {
             ADD_FAILURE() << "CreateProcess failed: " << GetLastError();
             return nullptr;
         }
@@ -270,27 +271,42 @@ TEST_F(ProcessTest, CommandLineFileThatIsNoWadIsReportedBeforeTheFrameShows)
 }
 
 // A second start with a file: the running copy comes to the front and opens it, as Open would,
-// and the second start ends with exit code 0.
+// and the second start ends with exit code 0. A path relative to the second start's current
+// folder names the same file in the running copy.
 TEST_F(ProcessTest, SecondStartWithAFileMakesTheRunningCopyOpenIt)
 {
     const std::string freedoom = ui::FreedoomPath("freedoom1.wad");
     ASSERT_FALSE(freedoom.empty());
-    const std::string wad = folder_ + "\xE6\x97\xA5\xE6\x9C\xAC \xD0\xB6 d\xC3\xA9mo.wad";
+    const std::string name = "\xE6\x97\xA5\xE6\x9C\xAC \xD0\xB6 d\xC3\xA9mo.wad";
+    const std::string wad = folder_ + name;
     ASSERT_TRUE(CopyFileA(freedoom.c_str(), wad.c_str(), FALSE));
     HANDLE first = Launch();
     HWND frame = FrameOf(first);
     ASSERT_NE(frame, nullptr);
-    HWND front = WindowInFront();
-
-    EXPECT_EQ(ExitCodeOf(Launch("\"" + wad + "\"")), 0u);
-    EXPECT_TRUE(Eventually([&] { return DocumentCaption(frame) == wad; })) << DocumentCaption(frame);
-    EXPECT_EQ(GetForegroundWindow(), frame);
-    DWORD_PTR items = 0;
-    SendMessageTimeoutA(GetDlgItem(DirectoryWindowOf(frame), IDC_ENTRYLIST), LB_GETCOUNT, 0, 0,
-                        SMTO_ABORTIFHUNG, 5000, &items);
-    EXPECT_GT(items, 1000u);
-    EXPECT_FALSE(ShowsABox(first));
-    DestroyWindow(front);
+    const struct {
+        const char* label;
+        std::string arguments;
+        const char* folder;
+    } starts[] = {
+        {"full path", "\"" + wad + "\"", nullptr},
+        {"relative path", "\"" + name + "\"", folder_.c_str()},
+    };
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.label);
+        PostMessageA(frame, WM_COMMAND, IDM_CLOSE, 0);
+        ASSERT_TRUE(Eventually([&] { return DocumentCaption(frame).empty(); }));
+        HWND front = WindowInFront();
+        EXPECT_EQ(ExitCodeOf(Launch(start.arguments, start.folder)), 0u);
+        EXPECT_TRUE(Eventually([&] { return DocumentCaption(frame) == wad; }))
+            << DocumentCaption(frame);
+        EXPECT_EQ(GetForegroundWindow(), frame);
+        DWORD_PTR items = 0;
+        SendMessageTimeoutA(GetDlgItem(DirectoryWindowOf(frame), IDC_ENTRYLIST), LB_GETCOUNT, 0,
+                            0, SMTO_ABORTIFHUNG, 5000, &items);
+        EXPECT_GT(items, 1000u);
+        EXPECT_FALSE(ShowsABox(first));
+        DestroyWindow(front);
+    }
     PostMessageA(frame, WM_COMMAND, IDM_EXIT, 0);
     EXPECT_EQ(ExitCodeOf(first), 0u);
 }
