@@ -10,9 +10,9 @@ static const char kSection[] = "IWAD";
 
 static const char kIniName[] = "TARVOK.INI";
 
-// iniPath names TARVOK.INI beside the program when that path fits; else the bare name, which
-// Windows looks for in its own folder. A cut module path has no terminator (XP and Wine) or a
-// cut name, and a cut settings name would be another file.
+// iniPath: TARVOK.INI beside the program, or the bare name (which Windows looks for in its own
+// folder) when that path does not fit. GetModuleFileNameA cuts a path too long for its buffer,
+// without a terminator under Wine and Windows XP; a cut path would name another file.
 static void FindIniPath()
 {
     char modulePath[kIniPathSize] = "";
