@@ -16,6 +16,11 @@ bool dialogRunning;
 
 const char kWadFilter[] = "Doom Files (*.WAD)\0*.wad\0All Files (*.*)\0*.*\0";
 const char kLumpFilter[] = "Doom Lumps (*.LMP)\0*.lmp\0All Files (*.*)\0*.*\0";
+const char kPaletteFilter[] =
+    "Palettes (*.PAL, *.GPL, *.LMP)\0*.pal;*.gpl;*.lmp\0All Files (*.*)\0*.*\0";
+// The file types of an exported palette: JASC-PAL first, raw second.
+const char kPaletteExportFilter[] =
+    "JASC-PAL Palette (*.PAL)\0*.pal\0Raw Palette, 768 Bytes (*.LMP)\0*.lmp\0";
 constexpr DWORD kOpenFlags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
 constexpr DWORD kSaveFlags = OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
 
@@ -103,6 +108,21 @@ bool ChooseLumpToExport(char* path)
 {
     return RunFileDialog(Kind::Save, path, kLumpFilter, "lmp", "Export Lump", kSaveFlags,
                          "Error saving file");
+}
+
+bool ChoosePaletteToImport(char* path)
+{
+    return RunFileDialog(Kind::Open, path, kPaletteFilter, "pal", "Import Palette", kOpenFlags,
+                         "Could not open file");
+}
+
+bool ChoosePaletteToExport(char* path, bool* raw)
+{
+    if (!RunFileDialog(Kind::Save, path, kPaletteExportFilter, "pal", "Export Palette",
+                       kSaveFlags, "Error saving file"))
+        return false;
+    *raw = fileDialog.nFilterIndex == 2;
+    return true;
 }
 
 std::string FullPath(const char* path)

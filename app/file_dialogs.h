@@ -16,6 +16,9 @@ bool ChooseWadToOpen(char* path);
 bool ChooseWadToSave(char* path);
 bool ChooseLumpToImport(char* path);
 bool ChooseLumpToExport(char* path);
+bool ChoosePaletteToImport(char* path);
+// raw: the file type chosen in the dialog, true for 768 raw bytes, false for JASC-PAL.
+bool ChoosePaletteToExport(char* path, bool* raw);
 
 // owner: the window that the file dialog disables while it is open (the Choose IWAD dialog), so
 // that it cannot start a second file dialog; null keeps the frame as owner.

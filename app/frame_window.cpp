@@ -21,6 +21,7 @@
 #include "iwad/choose_iwad_dialog.h"
 #include "iwad/chosen_iwad.h"
 #include "iwad/iwad_settings.h"
+#include "palette/palette_commands.h"
 #include "pellam.h"
 #include "resource.h"
 
@@ -53,6 +54,7 @@ void CloseDocument()
     app.docOpen = 0;
     app.docSaved = 1;
     PellamDeallocWad(app.currentWad);
+    KeepLoadedPlaypal();
 }
 
 static BOOL CALLBACK CloseChildIfItAgrees(HWND window, LPARAM)
@@ -90,6 +92,7 @@ static void LoadDocument(HWND frame, const char* path)
         ReportLoadFailure(frame);
         return;
     }
+    KeepLoadedPlaypal();
     OpenDocumentWindow(path);
     UpdateMenuState();
     SetCursor(app.arrowCursor);
@@ -211,6 +214,7 @@ static void NewDocument(HWND frame)
     app.docOpen = 1;
     if (!PellamAllocWad(app.currentWad))
         FatalError("Memory allocation failure");
+    KeepLoadedPlaypal();
     ShowDirectoryWindow();
     UpdateMenuState();
 }

@@ -4,16 +4,24 @@
 #include <vector>
 
 #include "app/menus.h"
+#include "pellam.h"
 
-HWND CreateMdiChild(const char* className, const char* title)
+HWND CreateMdiChild(const char* className, const char* title, LPARAM createParam)
 {
     MDICREATESTRUCTA create = {};
     create.szClass = className;
     create.szTitle = title;
     create.hOwner = app.appInstance;
     create.x = create.y = create.cx = create.cy = CW_USEDEFAULT;
+    create.lParam = createParam;
     return reinterpret_cast<HWND>(
         SendMessageA(app.mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
+}
+
+LPARAM MdiCreateParam(LPARAM createLParam)
+{
+    const auto* create = reinterpret_cast<const CREATESTRUCTA*>(createLParam);
+    return static_cast<const MDICREATESTRUCTA*>(create->lpCreateParams)->lParam;
 }
 
 HWND CreateChildControl(HWND child, const char* className, DWORD style, int id, int x, int y,
@@ -87,6 +95,20 @@ void MarkDocumentChanged(HWND source, DocumentChange change)
     for (HWND child : others)
         if (IsWindow(child))
             SendMessageA(child, MSG_DOCUMENT_CHANGED, static_cast<WPARAM>(change), 0);
+}
+
+void WriteEntryBytes(HWND source, int32_t index, const std::vector<uint8_t>& bytes)
+{
+    WadRecord& wad = *app.currentWad;
+    const uint8_t* before = wad.lumpData[static_cast<size_t>(index)];
+    char name[9] = {};
+    std::memcpy(name, wad.entries[static_cast<size_t>(index)].name, 8);
+    PellamReplaceEntry(&wad, index, name, bytes.data(), static_cast<int32_t>(bytes.size()));
+    // The new copy is made while the old buffer still lives, so an unchanged pointer to bytes
+    // means that there was no memory for the copy.
+    if (!bytes.empty() && wad.lumpData[static_cast<size_t>(index)] == before)
+        FatalError("Memory allocation failed");
+    MarkDocumentChanged(source, DocumentChange::lump);
 }
 
 HWND FindChildShowing(const char* className, int32_t index)

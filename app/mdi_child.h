@@ -5,12 +5,17 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "app/app_state.h"
 
 // Creates an MDI child of that class and title at the default place and size (WM_MDICREATE); null
-// when the creation failed or the child refused it.
-HWND CreateMdiChild(const char* className, const char* title);
+// when the creation failed or the child refused it. The child finds createParam in the
+// MDICREATESTRUCT of its WM_CREATE (MdiCreateParam).
+HWND CreateMdiChild(const char* className, const char* title, LPARAM createParam = 0);
+
+// The createParam that CreateMdiChild gave the child, from its WM_CREATE's lParam.
+LPARAM MdiCreateParam(LPARAM createLParam);
 
 // A control of a child window, without text, at that place in the child's client area.
 HWND CreateChildControl(HWND child, const char* className, DWORD style, int id, int x, int y,
@@ -44,6 +49,10 @@ enum class DocumentChange : WPARAM { lump = 1, directory = 2 };
 // child but source is sent MSG_DOCUMENT_CHANGED, so that the windows showing the document
 // read it again.
 void MarkDocumentChanged(HWND source, DocumentChange change);
+
+// Entry index of the document takes these bytes (its name stays), then MarkDocumentChanged with
+// DocumentChange::lump. Running out of memory for the copy ends the program.
+void WriteEntryBytes(HWND source, int32_t index, const std::vector<uint8_t>& bytes);
 
 // The MDI child of that class that shows entry index (MSG_SHOWS_ENTRY), or null.
 HWND FindChildShowing(const char* className, int32_t index);

@@ -9,6 +9,7 @@
 #include "app/running_copy.h"
 #include "dirwin/dir_window.h"
 #include "drennic.h"
+#include "endoom/endoom_window.h"
 #include "map/map_window.h"
 #include "palette/palette_window.h"
 #include "palette/swatch_view.h"
@@ -92,7 +93,7 @@ std::array<WindowClass, 7> WindowClasses()
         {"MDIFrame", CS_HREDRAW | CS_VREDRAW, FrameWindowProc, IDI_LOGO,
          reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1)},
         {"MDIWadDirChild", child, DirWindowProc, IDI_DIRECTORY, stock(LTGRAY_BRUSH)},
-        {"MDIEndoomChild", child, PlaceholderChildProc, IDI_ENDOOM, stock(WHITE_BRUSH)},
+        {"MDIEndoomChild", child, EndoomWindowProc, IDI_ENDOOM, stock(WHITE_BRUSH)},
         {"MDITextureChild", child, PlaceholderChildProc, IDI_TEXTURE, stock(WHITE_BRUSH)},
         {kMapWindowClass, child, MapWindowProc, IDI_MAP, stock(WHITE_BRUSH)},
         {"MDIPlaypalChild", child, PaletteWindowProc, IDI_PLAYPAL, stock(WHITE_BRUSH)},

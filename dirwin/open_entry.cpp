@@ -5,6 +5,7 @@
 
 #include "app/app_state.h"
 #include "app/mdi_child.h"
+#include "endoom/endoom_window.h"
 #include "lumps.h"
 #include "map/map_window.h"
 #include "palette/palette_window.h"
@@ -22,6 +23,12 @@ void OpenEntryWindow(int32_t index)
     // Namespaces and maps decide what an entry is, so the whole directory is typed.
     const std::vector<LumpsType> types = LumpsTypeDirectory(wad);
     switch (types[static_cast<size_t>(index)]) {
+    case LumpsType::endoom:
+        if (HWND open = FindChildShowing("MDIEndoomChild", index))
+            ActivateChild(open);
+        else
+            CreateEndoomWindow(index);
+        break;
     case LumpsType::mapMarker:
     case LumpsType::mapLump: {
         // A map's window follows its marker, whichever of its entries was opened.

@@ -6,6 +6,7 @@
 #include "app/app_state.h"
 #include "app/mdi_child.h"
 #include "app/menus.h"
+#include "palette/palette_commands.h"
 #include "pellam.h"
 #include "resource.h"
 
@@ -40,6 +41,7 @@ struct PaletteEditor {
     Placement viewPlace;  // the size follows the client area
     POINT minTrackSize;
     int currentPalette;
+    int selectedSwatch;  // -1 for none
 };
 
 PaletteEditor* EditorOf(HWND window)
@@ -135,6 +137,7 @@ void OnCreate(HWND window)
         FatalError("Memory allocation failed", MB_ICONINFORMATION);
     SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(editor));
     editor->font = CreateChildListFont();
+    editor->selectedSwatch = -1;
     ComputeLayout(window, *editor);
 
     const FrameMenu menuBefore = FrameMenuShown();
@@ -175,13 +178,32 @@ HWND CreatePaletteWindow()
     return CreateMdiChild("MDIPlaypalChild", "Playpal Editor");
 }
 
-int ShownPalette(HWND editor)
+// The record of a palette editor window; null for any other window.
+static PaletteEditor* PaletteEditorOf(HWND editor)
 {
     char className[32] = "";
     GetClassNameA(editor, className, sizeof className);
-    const PaletteEditor* state = lstrcmpA(className, "MDIPlaypalChild") == 0 ? EditorOf(editor)
-                                                                            : nullptr;
+    return lstrcmpA(className, "MDIPlaypalChild") == 0 ? EditorOf(editor) : nullptr;
+}
+
+int ShownPalette(HWND editor)
+{
+    const PaletteEditor* state = PaletteEditorOf(editor);
     return state != nullptr ? state->currentPalette : 0;
+}
+
+int SelectedSwatch(HWND editor)
+{
+    const PaletteEditor* state = PaletteEditorOf(editor);
+    return state != nullptr ? state->selectedSwatch : -1;
+}
+
+void SelectSwatch(HWND editor, int swatch)
+{
+    if (PaletteEditor* state = PaletteEditorOf(editor)) {
+        state->selectedSwatch = swatch >= 0 && swatch < 256 ? swatch : -1;
+        InvalidateRect(state->view, nullptr, FALSE);
+    }
 }
 
 LRESULT CALLBACK PaletteWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -200,8 +222,12 @@ LRESULT CALLBACK PaletteWindowProc(HWND window, UINT message, WPARAM wParam, LPA
             reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = editor->minTrackSize;
         break;
     case WM_COMMAND:
-        // The PLAYPALMENU commands that the frame forwards match nothing here.
-        OnListCommand(window, wParam, lParam);
+        // The frame forwards the PLAYPALMENU commands (from the menu or a key, so without a
+        // control); the list sends its notifications.
+        if (lParam == 0)
+            RunPaletteCommand(window, LOWORD(wParam));
+        else
+            OnListCommand(window, wParam, lParam);
         break;
     case MSG_DOCUMENT_CHANGED:
         // PLAYPAL is looked up again at the view's next paint.

@@ -14,3 +14,8 @@ LRESULT CALLBACK PaletteWindowProc(HWND window, UINT message, WPARAM wParam, LPA
 
 // The palette (0 to 13) that this editor window shows; 0 for any other window.
 int ShownPalette(HWND editor);
+
+// The colour (0 to 255) chosen in the editor's swatch view, -1 for none (or another window).
+int SelectedSwatch(HWND editor);
+// Chooses a colour in the swatch view (-1: none) and repaints the view.
+void SelectSwatch(HWND editor, int swatch);

@@ -1,6 +1,9 @@
 #include "palette/swatch_view.h"
 
+#include <windowsx.h>
+
 #include "app/app_state.h"
+#include "palette/palette_commands.h"
 #include "palette/palette_window.h"
 #include "pellam.h"
 
@@ -14,6 +17,34 @@ RECT SwatchRect(const RECT& client, int k)
     const int column = k % 16;
     return {client.right * column / 16, client.bottom * row / 16,
             client.right * (column + 1) / 16, client.bottom * (row + 1) / 16};
+}
+
+// The swatch under a point of the client area; -1 outside them.
+int SwatchAt(const RECT& client, LPARAM point)
+{
+    const POINT p = {GET_X_LPARAM(point), GET_Y_LPARAM(point)};
+    for (int k = 0; k < 256; k += 16) {
+        const RECT row = SwatchRect(client, k);
+        if (p.y < row.top || p.y >= row.bottom)
+            continue;
+        for (int column = 0; column < 16; ++column) {
+            const RECT swatch = SwatchRect(client, k + column);
+            if (PtInRect(&swatch, p))
+                return k + column;
+        }
+    }
+    return -1;
+}
+
+// The chosen swatch's focus rectangle: dotted, over a white frame, so that it shows on every
+// colour.
+void MarkSwatch(HDC dc, const RECT& client, int swatch)
+{
+    if (swatch < 0)
+        return;
+    const RECT rect = SwatchRect(client, swatch);
+    FrameRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    DrawFocusRect(dc, &rect);
 }
 
 // Paints every swatch: the colours of the palette whose three bytes the entry holds, black for the
@@ -54,6 +85,7 @@ LRESULT OnPaint(HWND window, WPARAM wParam, LPARAM lParam)
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
     PaintSwatches(dc, client, data, size, ShownPalette(GetParent(window)));
+    MarkSwatch(dc, client, SelectedSwatch(GetParent(window)));
     EndPaint(window, &paint);
     return 0;
 }
@@ -66,8 +98,15 @@ LRESULT CALLBACK SwatchViewProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_PAINT:
         return OnPaint(window, wParam, lParam);
     case WM_LBUTTONDOWN:
-        MessageBeep(0);
-        break;
+    case WM_LBUTTONDBLCLK: {
+        RECT client;
+        GetClientRect(window, &client);
+        const int swatch = SwatchAt(client, lParam);
+        SelectSwatch(GetParent(window), swatch);
+        if (message == WM_LBUTTONDBLCLK && swatch >= 0)
+            EditSwatchColor(GetParent(window), swatch);
+        return 0;
+    }
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }

@@ -4,5 +4,6 @@
 #include <windows.h>
 
 // Looks PLAYPAL up again at every paint and shows the palette that its editor (the parent
-// window) has chosen.
+// window) has chosen. A click chooses a colour, which a focus rectangle marks; a double-click
+// opens the colour dialog on it.
 LRESULT CALLBACK SwatchViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -69,3 +69,9 @@
 #define IDC_IWADLIST    1005
 #define IDC_ABOUTTEXT   1006
 #define IDC_NAMEEDIT    1007
+
+// The cell colour dialog of the ENDOOM editor: 16 text colour swatches, 8 background swatches,
+// and a sample in the chosen colours
+#define IDC_TEXTCOLOR0  1100    // to 1115
+#define IDC_BACKCOLOR0  1120    // to 1127
+#define IDC_COLORSAMPLE 1130

@@ -257,7 +257,7 @@ TEST_F(DirWindowTest, MenusFollowActivationMinimiseAndRestore)
     EXPECT_EQ(GetMenu(app.frameWnd), app.dirMenu.menu);
     ExpectLaidOut(m);
 
-    HWND other = CreatePlaceholderChild("MDIEndoomChild", "other");
+    HWND other = CreateDefaultChild("other");
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(GetMenu(app.frameWnd), app.defMenu.menu);
     SendMessageA(app.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);

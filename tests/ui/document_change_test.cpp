@@ -67,7 +67,7 @@ TEST_F(DocumentChangeTest, AChangeFromAnotherWindowReachesTheDirectoryWindow)
 {
     Start();
     OpenFixtureDocument({{"FIRST", Bytes(4)}, {"SECOND", Bytes(8)}});
-    HWND other = CreatePlaceholderChild("MDIEndoomChild", "other");
+    HWND other = CreateDefaultChild("other");
 
     // Only lump bytes: the list keeps its items and selection, the panel reads the entry again.
     SendMessageA(List(), LB_SETSEL, FALSE, -1);

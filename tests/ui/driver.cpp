@@ -310,6 +310,31 @@ HWND CreatePlaceholderChild(const char* className, const char* title)
     return child;
 }
 
+HWND CreateDefaultChild(const char* title)
+{
+    constexpr char kClass[] = "UiDefaultChild";
+    WNDCLASSA windowClass = {};
+    if (!GetClassInfoA(GetModuleHandleA(nullptr), kClass, &windowClass)) {
+        windowClass.style = CS_DBLCLKS;
+        windowClass.lpfnWndProc = DefMDIChildProcA;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+        windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+        windowClass.lpszClassName = kClass;
+        RegisterClassA(&windowClass);
+    }
+    return CreatePlaceholderChild(kClass, title);
+}
+
+std::vector<HWND> ChildrenOfClass(const char* className)
+{
+    std::vector<HWND> children;
+    for (HWND child = FindWindowExA(app.mdiClient, nullptr, className, nullptr); child;
+         child = FindWindowExA(app.mdiClient, child, className, nullptr))
+        children.push_back(child);
+    return children;
+}
+
 UINT MenuState(HMENU menu, UINT command)
 {
     return GetMenuState(menu, command, MF_BYCOMMAND);

@@ -87,6 +87,12 @@ void PressKey(WORD virtualKey, bool control = false, bool shift = false);
 
 // A default-handling MDI child of one of the placeholder classes; it becomes active.
 HWND CreatePlaceholderChild(const char* className, const char* title);
+// An MDI child of a class of the driver's own, with default handling only and no menu: another
+// window on the document for the program's windows; it becomes active.
+HWND CreateDefaultChild(const char* title);
+
+// The MDI children of that class, in the MDI client's order (the active one first).
+std::vector<HWND> ChildrenOfClass(const char* className);
 
 // Menu item state by command (GetMenuState with MF_BYCOMMAND).
 UINT MenuState(HMENU menu, UINT command);

@@ -108,7 +108,7 @@ TEST_F(KeyboardTest, DownMovesTheSelectionAtOnceAfterAnOpeningAndAfterEveryDialo
          }},
         {"after another child was active",
          [] {
-             HWND other = CreatePlaceholderChild("MDIEndoomChild", "other");
+             HWND other = CreateDefaultChild("other");
              ASSERT_EQ(ActiveChild(), other);
              PressKey(VK_F4, true);  // closes it
              ASSERT_EQ(ActiveChild(), app.dirWnd);

@@ -1,12 +1,19 @@
 // The palette editor and its swatch view: creation and its refusals, the layout, the menus, the
-// colours read back from the view's pixels.
+// colours read back from the view's pixels, and what the Edit menu and the swatches change.
+#include <windows.h>
+
+#include <dlgs.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "app/frame_window.h"
 #include "app/menus.h"
+#include "fosker.h"
 #include "palette/palette_window.h"
+#include "pellam.h"
 #include "resource.h"
 #include "tests/ui/document_fixture.h"
 #include "tests/ui/harness.h"
@@ -70,14 +77,7 @@ protected:
         --app.currentWad->numEntries;
     }
 
-    static std::vector<HWND> Editors()
-    {
-        std::vector<HWND> editors;
-        for (HWND child = FindWindowExA(app.mdiClient, nullptr, "MDIPlaypalChild", nullptr); child;
-             child = FindWindowExA(app.mdiClient, child, "MDIPlaypalChild", nullptr))
-            editors.push_back(child);
-        return editors;
-    }
+    static std::vector<HWND> Editors() { return ChildrenOfClass("MDIPlaypalChild"); }
 
     static HWND List(HWND editor) { return GetDlgItem(editor, IDC_PALETTELIST); }
     static HWND View(HWND editor) { return GetDlgItem(editor, IDC_SWATCHVIEW); }
@@ -146,6 +146,36 @@ protected:
     }
 
     static HMENU FrameMenu() { return GetMenu(app.frameWnd); }
+
+    // PLAYPAL's bytes in the document now.
+    std::vector<uint8_t> Playpal()
+    {
+        const int i = Index("PLAYPAL");
+        if (i < 0 || app.currentWad->lumpData[i] == nullptr)
+            return {};
+        return std::vector<uint8_t>(app.currentWad->lumpData[i],
+                                    app.currentWad->lumpData[i] + app.currentWad->entries[i].size);
+    }
+
+    static std::vector<uint8_t> PaletteOf(const std::vector<uint8_t>& playpal, int palette)
+    {
+        const auto first = playpal.begin() + palette * kPaletteBytes;
+        return std::vector<uint8_t>(first, first + kPaletteBytes);
+    }
+
+    static std::vector<uint8_t> WithPalette(std::vector<uint8_t> playpal, int palette,
+                                            const std::vector<uint8_t>& colours)
+    {
+        std::copy(colours.begin(), colours.end(), playpal.begin() + palette * kPaletteBytes);
+        return playpal;
+    }
+
+    static void ChooseSlot(int slot, const std::string& path)
+    {
+        std::snprintf(app.iwadSlots[slot].path, kPathSize, "%s", path.c_str());
+        app.iwadIndex = slot;
+        app.useIwad = 1;
+    }
 };
 
 std::string ListText(HWND list, int item)
@@ -460,28 +490,352 @@ TEST_F(PaletteTest, PutsItsMenuOnTheFrameWhileActiveAndNotMinimised)
     EXPECT_EQ(FrameMenu(), app.defMenu.menu);
 }
 
-TEST_F(PaletteTest, EditCommandsAndWindowCloseDoNothingInTheEditor)
+// Window > Close, which the frame forwards to the editor, is not the editor's to act on.
+TEST_F(PaletteTest, WindowCloseDoesNothingInTheEditor)
+{
+    HWND editor = StartWithPatternEditor();
+    ASSERT_TRUE(IsWindow(editor));
+    Command(IDM_CLOSEWINDOW);
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(Editors(), std::vector<HWND>{editor});
+    EXPECT_EQ(app.docSaved, 1);
+    EXPECT_EQ(FrameMenu(), app.playpalMenu.menu);
+}
+
+// Ctrl+C and Ctrl+V copy a whole palette onto another, in this editor or another one.
+TEST_F(PaletteTest, CopyAndPasteCopyAWholePaletteToAnother)
+{
+    const std::vector<uint8_t> playpal = PatternPlaypal();
+    HWND editor = StartWithPatternEditor();
+    ASSERT_TRUE(IsWindow(editor));
+    Expect("Nothing to paste: copy a palette first", Press(IDOK));
+    PressKey('V', true);
+    EXPECT_EQ(Playpal(), playpal);
+
+    ChoosePalette(editor, 3);
+    PressKey('C', true);
+    EXPECT_EQ(app.docSaved, 1) << "Copy changes nothing";
+    ChoosePalette(editor, 9);
+    PressKey('V', true);
+    std::vector<uint8_t> expected = WithPalette(playpal, 9, PaletteOf(playpal, 3));
+    EXPECT_EQ(Playpal(), expected);
+    EXPECT_EQ(app.docSaved, 0);
+    EXPECT_FALSE(IsGreyed(app.playpalMenu.menu, IDM_SAVE));
+    ExpectPalette(editor, expected, 9);
+
+    HWND second = OpenEditor();
+    ChoosePalette(second, 13);
+    Command(IDM_PASTE);
+    expected = WithPalette(expected, 13, PaletteOf(playpal, 3));
+    EXPECT_EQ(Playpal(), expected);
+    ExpectPalette(second, expected, 13);
+    EXPECT_EQ(Shown().size(), 1u);
+}
+
+// Import Palette (Ctrl+I) reads a raw palette, JASC-PAL or a GIMP palette into the palette shown;
+// anything else is refused with the reason, and nothing changes.
+TEST_F(PaletteTest, ImportReadsEachPaletteFileAndRefusesOthers)
+{
+    std::vector<uint8_t> colours(kPaletteBytes);
+    std::string jasc = "JASC-PAL\r\n0100\r\n256\r\n", gimp = "GIMP Palette\nName: Test\nColumns: 16\n#\n";
+    for (int c = 0; c < 256; ++c) {
+        const int rgb[3] = {c, 255 - c, c / 2};
+        for (int i = 0; i < 3; ++i)
+            colours[static_cast<size_t>(3 * c + i)] = static_cast<uint8_t>(rgb[i]);
+        jasc += std::to_string(rgb[0]) + " " + std::to_string(rgb[1]) + " " +
+                std::to_string(rgb[2]) + "\r\n";
+        gimp += std::to_string(rgb[0]) + " " + std::to_string(rgb[1]) + " " +
+                std::to_string(rgb[2]) + "\tColour " + std::to_string(c) + "\n";
+    }
+    auto bytesOf = [](const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); };
+    std::string lf = jasc;
+    lf.erase(std::remove(lf.begin(), lf.end(), '\r'), lf.end());
+    std::string short255 = jasc.substr(0, jasc.rfind("\r\n", jasc.size() - 3) + 2);
+    short255.replace(short255.find("256"), 3, "255");
+
+    const char kRefused[] = "Cannot import the palette. ";
+    const struct {
+        const char* label;
+        const char* file;
+        std::vector<uint8_t> bytes;
+        std::string refusal;  // empty when it imports
+    } cases[] = {
+        {"raw, 768 bytes", "raw.lmp", colours, ""},
+        {"JASC-PAL, CRLF", "jasc.pal", bytesOf(jasc), ""},
+        {"JASC-PAL, LF", "lf.pal", bytesOf(lf), ""},
+        {"GIMP", "gimp.gpl", bytesOf(gimp), ""},
+        {"767 bytes", "short.lmp", std::vector<uint8_t>(colours.begin(), colours.end() - 1),
+         std::string(kRefused) + "The file is no palette: not 768 bytes of colours, a JASC-PAL "
+                                 "file or a GIMP palette."},
+        {"JASC-PAL of 255 colours", "short.pal", bytesOf(short255),
+         std::string(kRefused) + "The palette has 255 colours; 256 are needed."},
+        {"text", "notes.txt", bytesOf("JASC\r\nnot a palette\r\n"),
+         std::string(kRefused) + "The file is no palette: not 768 bytes of colours, a JASC-PAL "
+                                 "file or a GIMP palette."},
+    };
+    const std::vector<uint8_t> playpal = PatternPlaypal();
+    HWND editor = StartWithPatternEditor();
+    ASSERT_TRUE(IsWindow(editor));
+    int palette = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::vector<uint8_t> before = Playpal();
+        const std::string path = TestFolder() + c.file;
+        WriteFile(path, c.bytes);
+        ChoosePalette(editor, ++palette);
+        Expect("Import Palette", ChooseFile(path));
+        if (!c.refusal.empty())
+            Expect(c.refusal, Press(IDOK));
+        PressKey('I', true);
+        if (c.refusal.empty()) {
+            EXPECT_EQ(Playpal(), WithPalette(before, palette, colours));
+            ExpectPalette(editor, Playpal(), palette);
+        } else {
+            EXPECT_EQ(Playpal(), before);
+            const std::vector<ShownWindow> shown = TakeShown();
+            ASSERT_EQ(shown.size(), 2u);
+            EXPECT_EQ(shown[1].icon, static_cast<UINT>(MB_ICONWARNING));
+            EXPECT_EQ(shown[1].owner, app.frameWnd);
+        }
+        TakeShown();
+    }
+}
+
+// Export Palette (Ctrl+E) writes JASC-PAL or the raw 768 bytes by the dialog's file type; either
+// file imports back as the same bytes.
+TEST_F(PaletteTest, ExportWritesJascOrRawByFileTypeAndImportsBackTheSameBytes)
+{
+    const std::vector<uint8_t> playpal = PatternPlaypal();
+    HWND editor = StartWithPatternEditor();
+    ASSERT_TRUE(IsWindow(editor));
+    const struct {
+        const char* label;
+        const char* file;
+        int fileType;  // 1-based, in the dialog's list
+        int exported;
+        int importedInto;
+    } cases[] = {{"JASC-PAL", "six.pal", 1, 6, 11}, {"raw", "seven.lmp", 2, 7, 12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string path = TestFolder() + c.file;
+        ChoosePalette(editor, c.exported);
+        Expect("Export Palette", [&](HWND dialog) {
+            HWND types = GetDlgItem(dialog, cmb1);
+            SendMessageA(types, CB_SETCURSEL, c.fileType - 1, 0);
+            for (WORD notification : {CBN_SELCHANGE, CBN_SELENDOK})
+                SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(cmb1, notification),
+                             reinterpret_cast<LPARAM>(types));
+            ChooseFile(path)(dialog);
+        });
+        const uint8_t savedBefore = app.docSaved;
+        PressKey('E', true);
+        EXPECT_EQ(app.docSaved, savedBefore) << "an export changes nothing";
+        const std::vector<uint8_t> written = ReadFile(path);
+        const std::vector<uint8_t> colours = PaletteOf(playpal, c.exported);
+        if (c.fileType == 2) {
+            EXPECT_EQ(written, colours);
+        } else {
+            const std::string text(written.begin(), written.end());
+            EXPECT_EQ(text.substr(0, 21), "JASC-PAL\r\n0100\r\n256\r\n");
+            EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 259);
+            const int c0 = c.exported * 16;  // colour 0 of the pattern
+            EXPECT_EQ(text.substr(21, 10), std::to_string(c0) + " 0 255\r\n");
+        }
+
+        ChoosePalette(editor, c.importedInto);
+        Expect("Import Palette", ChooseFile(path));
+        PressKey('I', true);
+        EXPECT_EQ(Playpal(), WithPalette(playpal, c.importedInto, colours));
+        ReplaceData("PLAYPAL", playpal.data(), kPlaypalSize);
+    }
+}
+
+// Reset Palette and Reset All take the chosen IWAD's PLAYPAL when the chosen slot loads,
+// otherwise PLAYPAL as the WAD was loaded, and say which; with neither they refuse.
+TEST_F(PaletteTest, ResetTakesTheChosenIwadsPlaypalOrTheWadAsLoaded)
+{
+    const std::string freedoom = FreedoomPath("freedoom2.wad");
+    ASSERT_FALSE(freedoom.empty());
+    WadRecord iwad = {};
+    ASSERT_TRUE(FoskerLoadWadFile(freedoom.c_str(), &iwad));
+    const int32_t iwadIndex = PellamGetEntryIndex(&iwad, "PLAYPAL");
+    ASSERT_GE(iwadIndex, 0);
+    const std::vector<uint8_t> iwadPlaypal(iwad.lumpData[iwadIndex],
+                                           iwad.lumpData[iwadIndex] + kPlaypalSize);
+    PellamDeallocWad(&iwad);
+    const std::vector<uint8_t> playpal = PatternPlaypal();
+    auto resetBox = [](const std::string& text) {
+        Expect(text, Inspect(
+                         [](HWND box) {
+                             EXPECT_EQ(WindowText(box), "Tarvok");
+                             EXPECT_EQ(GetWindow(box, GW_OWNER), app.frameWnd);
+                         },
+                         IDOK));
+    };
+
+    // Neither: a PLAYPAL given to a new document, which had none.
+    Start();
+    Command(IDM_NEW);
+    FillDocument({{"PLAYPAL", playpal}});
+    HWND editor = OpenEditor();
+    ASSERT_TRUE(IsWindow(editor));
+    Expect("Cannot reset: no IWAD with a PLAYPAL is chosen (Options > Choose IWAD), and the WAD "
+           "had no PLAYPAL of 14 palettes when it was loaded",
+           Press(IDOK));
+    Command(IDM_RESETALL);
+    EXPECT_EQ(Playpal(), playpal);
+
+    // The WAD as loaded from its file.
+    const std::string path = TestFolder() + "pattern.wad";
+    ASSERT_TRUE(FoskerSaveWadFile(path.c_str(), app.currentWad));
+    Expect("Save current wad before opening a new one?", Press(IDNO));
+    Expect("Open", ChooseFile(path));
+    Command(IDM_OPEN);
+    editor = OpenEditor();
+    ChoosePalette(editor, 0);
+    Command(IDM_COPY);
+    for (int p : {5, 8}) {
+        ChoosePalette(editor, p);
+        Command(IDM_PASTE);
+    }
+    ChoosePalette(editor, 5);
+    resetBox("Palette 05 reset from PLAYPAL as it was when the WAD was loaded.");
+    Command(IDM_RESETPAL);
+    EXPECT_EQ(Playpal(), WithPalette(playpal, 8, PaletteOf(playpal, 0)));
+    ExpectPalette(editor, Playpal(), 5);
+    resetBox("All 14 palettes reset from PLAYPAL as it was when the WAD was loaded.");
+    Command(IDM_RESETALL);
+    EXPECT_EQ(Playpal(), playpal);
+
+    // A chosen slot whose file does not load counts as none.
+    ChooseSlot(2, TestFolder() + "missing.wad");
+    resetBox("Palette 05 reset from PLAYPAL as it was when the WAD was loaded.");
+    Command(IDM_RESETPAL);
+
+    // The chosen IWAD.
+    ChooseSlot(2, freedoom);
+    ChoosePalette(editor, 2);
+    resetBox("Palette 02 reset from the PLAYPAL of the chosen IWAD, " + freedoom + ".");
+    Command(IDM_RESETPAL);
+    EXPECT_EQ(Playpal(), WithPalette(playpal, 2, PaletteOf(iwadPlaypal, 2)));
+    ExpectPalette(editor, Playpal(), 2);
+    resetBox("All 14 palettes reset from the PLAYPAL of the chosen IWAD, " + freedoom + ".");
+    Command(IDM_RESETALL);
+    EXPECT_EQ(Playpal(), iwadPlaypal);
+    EXPECT_EQ(app.docSaved, 0);
+}
+
+// A click chooses a swatch and marks it; a double-click opens the colour dialog on its colour,
+// and OK sets the colour in PLAYPAL.
+TEST_F(PaletteTest, AClickChoosesASwatchAndADoubleClickSetsItsColour)
 {
     const std::vector<uint8_t> playpal = PatternPlaypal();
     HWND editor = StartWithPatternEditor();
     ASSERT_TRUE(IsWindow(editor));
     ChoosePalette(editor, 4);
+    auto colourOf = [&](const std::vector<uint8_t>& bytes, int k) {
+        const size_t at = 4 * kPaletteBytes + 3 * static_cast<size_t>(k);
+        return RGB(bytes[at], bytes[at + 1], bytes[at + 2]);
+    };
+    auto corner = [&](int k) {
+        HWND view = View(editor);
+        RECT client;
+        GetClientRect(view, &client);
+        HDC dc = GetDC(view);
+        const COLORREF pixel =
+            GetPixel(dc, client.right * (k % 16) / 16, client.bottom * (k / 16) / 16);
+        ReleaseDC(view, dc);
+        return pixel;
+    };
+    auto mouse = [&](UINT message, int k) {
+        RECT client;
+        GetClientRect(View(editor), &client);
+        SendMessageA(View(editor), message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON,
+                     MAKELPARAM(client.right * (2 * (k % 16) + 1) / 32,
+                                client.bottom * (2 * (k / 16) + 1) / 32));
+        Pump();
+    };
 
-    for (int command : {IDM_COPY, IDM_PASTE, IDM_IMPORT, IDM_EXPORT, IDM_RESETPAL, IDM_RESETALL,
-                        IDM_CLOSEWINDOW})
-        Command(command);
-    for (WORD key : {'C', 'V', 'I', 'E'})
-        PressKey(key, true);
-
+    EXPECT_EQ(corner(17), colourOf(playpal, 17));
+    mouse(WM_LBUTTONDOWN, 17);
+    mouse(WM_LBUTTONUP, 17);
+    EXPECT_EQ(SelectedSwatch(editor), 17);
+    UpdateWindow(View(editor));
+    EXPECT_NE(corner(17), colourOf(playpal, 17)) << "the focus rectangle";
+    EXPECT_EQ(SwatchPixel(editor, 17), colourOf(playpal, 17));
+    EXPECT_EQ(corner(18), colourOf(playpal, 18));
     EXPECT_TRUE(Shown().empty());
-    EXPECT_EQ(Editors(), std::vector<HWND>{editor});
-    EXPECT_EQ(ShownPalette(editor), 4);
     EXPECT_EQ(app.docSaved, 1);
-    ASSERT_EQ(app.currentWad->numEntries, 1);
+
+    Expect("Color", Inspect(
+                        [&](HWND dialog) {
+                            const COLORREF was = colourOf(playpal, 40);
+                            EXPECT_EQ(GetDlgItemInt(dialog, 706, nullptr, FALSE), GetRValue(was));
+                            EXPECT_EQ(GetDlgItemInt(dialog, 707, nullptr, FALSE), GetGValue(was));
+                            EXPECT_EQ(GetDlgItemInt(dialog, 708, nullptr, FALSE), GetBValue(was));
+                            SetDlgItemInt(dialog, 706, 12, FALSE);
+                            SetDlgItemInt(dialog, 707, 34, FALSE);
+                            SetDlgItemInt(dialog, 708, 56, FALSE);
+                        },
+                        IDOK));
+    for (UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP})
+        mouse(message, 40);
+    std::vector<uint8_t> expected = playpal;
+    const size_t at = 4 * kPaletteBytes + 3 * 40;
+    expected[at] = 12;
+    expected[at + 1] = 34;
+    expected[at + 2] = 56;
+    EXPECT_EQ(Playpal(), expected);
+    EXPECT_EQ(app.docSaved, 0);
+    EXPECT_EQ(SelectedSwatch(editor), 40);
+    EXPECT_EQ(SwatchPixel(editor, 40), RGB(12, 34, 56));
+
+    Expect("Color", Press(IDCANCEL));
+    for (UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP})
+        mouse(message, 41);
+    EXPECT_EQ(Playpal(), expected) << "Cancel keeps the colour";
+}
+
+// Without a PLAYPAL of 14 palettes every command warns and changes nothing; Close closes the
+// editor with the document.
+TEST_F(PaletteTest, CommandsWithoutAUsablePlaypalWarnAndCloseClosesTheEditor)
+{
+    const std::vector<uint8_t> playpal = PatternPlaypal();
+    HWND editor = StartWithPatternEditor();
+    ASSERT_TRUE(IsWindow(editor));
+    const struct {
+        const char* label;
+        const char* box;
+        bool renamed;
+    } cases[] = {{"renamed", "Cannot find PLAYPAL in wad", true},
+                 {"10751 bytes", "PLAYPAL entry is wrong size", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.renamed)
+            std::memcpy(app.currentWad->entries[0].name, "PLAYPALX", 8);
+        else
+            ReplaceData("PLAYPAL", playpal.data(), kPlaypalSize - 1);
+        for (int command : {IDM_COPY, IDM_PASTE, IDM_IMPORT, IDM_EXPORT, IDM_RESETPAL, IDM_RESETALL}) {
+            Expect(c.box, Press(IDOK));
+            Command(command);
+        }
+        // The double-click's, and without PLAYPAL the view's warning at the repaint of the
+        // swatch the click chose.
+        Expect(c.box, Press(IDOK));
+        if (c.renamed)
+            Expect(c.box, Press(IDOK));
+        SendMessageA(View(editor), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
+        Pump();
+        EXPECT_EQ(TakeShown().size(), c.renamed ? 8u : 7u);
+        EXPECT_EQ(app.docSaved, 1);
+        std::memcpy(app.currentWad->entries[0].name, "PLAYPAL\0", 8);
+    }
     EXPECT_EQ(std::vector<uint8_t>(app.currentWad->lumpData[0],
-                                   app.currentWad->lumpData[0] + kPlaypalSize),
-              playpal);
-    EXPECT_EQ(FrameMenu(), app.playpalMenu.menu);
+                                   app.currentWad->lumpData[0] + kPlaypalSize - 1),
+              std::vector<uint8_t>(playpal.begin(), playpal.end() - 1));
+
+    Command(IDM_CLOSE);
+    EXPECT_TRUE(Editors().empty());
 }
 
 // Each editor keeps its own state: a second one never moves or repaints the first one's controls,

@@ -166,7 +166,7 @@ TEST_F(Utf8PathsTest, AWadInAFolderNamedInThreeScriptsOpensSavesAndShowsItsName)
     }
 }
 
-// Each file dialog takes a path of 511 bytes, and refuses one of 512 with its command's warning
+// Every file dialog takes a path of 511 bytes, and refuses one of 512 with its command's warning
 // and nothing in the buffer, whether byte 512 ends a character or falls inside one.
 TEST_F(Utf8PathsTest, FileDialogsRefuseAPathThatTheBufferCannotHoldInUtf8)
 {
@@ -186,6 +186,14 @@ TEST_F(Utf8PathsTest, FileDialogsRefuseAPathThatTheBufferCannotHoldInUtf8)
          ".lmp"},
         {"ChooseLumpToExport", ChooseLumpToExport, "Export Lump", false, "Error saving file",
          ".lmp"},
+        {"ChoosePaletteToImport", ChoosePaletteToImport, "Import Palette", true,
+         "Could not open file", ".pal"},
+        {"ChoosePaletteToExport",
+         [](char* path) {
+             bool raw = false;
+             return ChoosePaletteToExport(path, &raw);
+         },
+         "Export Palette", false, "Error saving file", ".pal"},
     };
     const struct {
         const char* label;

@@ -1,0 +1,757 @@
+#include "endoom/endoom_window.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/entry_ref.h"
+#include "app/mdi_child.h"
+#include "endoom/color_dialog.h"
+#include "lumps.h"
+#include "resource.h"
+
+namespace {
+
+constexpr int kColumns = kLumpsEndoomColumns;
+constexpr int kRows = kLumpsEndoomRows;
+constexpr int kMargin = 10;
+// A row of the VGA text mode is 16 scan lines; the font is chosen for that cell height.
+constexpr int kCellHeight = 16;
+constexpr int kCaretHeight = 2;  // the underline cursor of DOS
+constexpr UINT_PTR kBlinkTimer = 1;
+constexpr UINT kBlinkPhase = 250;  // milliseconds shown, then as long hidden: twice a second
+// The smallest the window can be dragged to, in cells; below 80x25 it scrolls.
+constexpr int kMinColumns = 20;
+constexpr int kMinRows = 5;
+
+struct CellPos {
+    int column;
+    int row;
+};
+
+// One record per editor window.
+struct EndoomEditor {
+    EntryRef ref;
+    std::string problem;  // why no screen is shown (the entry is gone or not 4,000 bytes)
+    LumpsEndoom screen;
+    HFONT font;
+    SIZE cell;  // pixels of one character cell
+    // The whole screen, drawn again after each change and at each blink phase.
+    HDC screenDc;
+    HBITMAP screenBitmap;
+    HGDIOBJ bitmapBefore;
+    HGDIOBJ fontBefore;
+    bool blinkShown;  // the blink phase: blinking characters visible
+    bool blinkTimer;
+    CellPos caret;
+    CellPos anchor;  // the selection is the rectangle from the anchor to the caret
+    POINT scroll;    // pixels of the screen and its margins scrolled out at the left and top
+    POINT minTrackSize;
+    bool settingScrollBars;
+};
+
+EndoomEditor* EditorOf(HWND window)
+{
+    return reinterpret_cast<EndoomEditor*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+}
+
+// Code page 437 as DOS drew it: graphics characters for the control bytes too, and 0 blank.
+const std::array<wchar_t, 256>& Cp437Glyphs()
+{
+    static const std::array<wchar_t, 256> glyphs = [] {
+        std::array<wchar_t, 256> table{};
+        char bytes[256];
+        for (int i = 0; i < 256; ++i)
+            bytes[i] = static_cast<char>(i);
+        MultiByteToWideChar(437, MB_USEGLYPHCHARS, bytes, 256, table.data(), 256);
+        table[0] = L' ';
+        return table;
+    }();
+    return glyphs;
+}
+
+// The typed character (UTF-16, see EndoomTypingProc) as a printable code page 437 byte; false
+// for control characters and characters that code page 437 lacks.
+bool TypedToCp437(wchar_t wide, uint8_t* cp437)
+{
+    if (wide < L' ' || wide == 0x7F)
+        return false;
+    char converted = 0;
+    BOOL usedDefault = FALSE;
+    if (WideCharToMultiByte(437, WC_NO_BEST_FIT_CHARS, &wide, 1, &converted, 1, nullptr,
+                            &usedDefault) != 1 ||
+        usedDefault)
+        return false;
+    *cp437 = static_cast<uint8_t>(converted);
+    return true;
+}
+
+LumpsTextCell& CellAt(EndoomEditor& editor, int column, int row)
+{
+    return editor.screen.cells[static_cast<size_t>(row * kColumns + column)];
+}
+
+SIZE ContentSize(const EndoomEditor& editor)
+{
+    return {kColumns * editor.cell.cx + 2 * kMargin, kRows * editor.cell.cy + 2 * kMargin};
+}
+
+// The screen's place in the client area, as scrolled.
+RECT ScreenRect(const EndoomEditor& editor)
+{
+    const int left = kMargin - editor.scroll.x;
+    const int top = kMargin - editor.scroll.y;
+    return {left, top, left + kColumns * editor.cell.cx, top + kRows * editor.cell.cy};
+}
+
+// The selected cells: columns [left, right), rows [top, bottom).
+RECT Selection(const EndoomEditor& editor)
+{
+    return {std::min(editor.caret.column, editor.anchor.column),
+            std::min(editor.caret.row, editor.anchor.row),
+            std::max(editor.caret.column, editor.anchor.column) + 1,
+            std::max(editor.caret.row, editor.anchor.row) + 1};
+}
+
+// The screen into its bitmap: each row as runs of cells of the same colours, one ExtTextOut a
+// run, every character in its cell.
+void DrawScreen(EndoomEditor& editor)
+{
+    const std::array<wchar_t, 256>& glyphs = Cp437Glyphs();
+    std::array<wchar_t, kColumns> text;
+    std::array<INT, kColumns> advances;
+    advances.fill(editor.cell.cx);
+    const auto shownForeground = [&](const LumpsTextCell& cell) {
+        return cell.blink && !editor.blinkShown ? cell.background : cell.foreground;
+    };
+    for (int row = 0; row < kRows; ++row) {
+        int start = 0;
+        while (start < kColumns) {
+            const LumpsTextCell& first = CellAt(editor, start, row);
+            const int foreground = shownForeground(first);
+            int end = start;
+            while (end < kColumns && CellAt(editor, end, row).background == first.background &&
+                   shownForeground(CellAt(editor, end, row)) == foreground) {
+                text[static_cast<size_t>(end - start)] = glyphs[CellAt(editor, end, row).character];
+                ++end;
+            }
+            SetTextColor(editor.screenDc, VgaTextColor(foreground));
+            SetBkColor(editor.screenDc, VgaTextColor(first.background));
+            const RECT run = {start * editor.cell.cx, row * editor.cell.cy, end * editor.cell.cx,
+                              (row + 1) * editor.cell.cy};
+            ExtTextOutW(editor.screenDc, run.left, run.top, ETO_OPAQUE | ETO_CLIPPED, &run,
+                        text.data(), static_cast<UINT>(end - start), advances.data());
+            start = end;
+        }
+    }
+}
+
+bool AnyBlinking(const EndoomEditor& editor)
+{
+    return std::any_of(editor.screen.cells.begin(), editor.screen.cells.end(),
+                       [](const LumpsTextCell& cell) { return cell.blink; });
+}
+
+void InvalidateScreen(HWND window, const EndoomEditor& editor)
+{
+    const RECT screen = ScreenRect(editor);
+    InvalidateRect(window, &screen, FALSE);
+}
+
+// The blink timer runs while blinking cells are shown in a visible, not minimised window; when
+// it stops, the blinking characters stay visible.
+void UpdateBlinkTimer(HWND window, EndoomEditor& editor, bool visible)
+{
+    const bool wanted = visible && !IsIconic(window) && editor.problem.empty() &&
+                        AnyBlinking(editor);
+    if (wanted == editor.blinkTimer)
+        return;
+    editor.blinkTimer = wanted;
+    if (wanted) {
+        SetTimer(window, kBlinkTimer, kBlinkPhase, nullptr);
+    } else {
+        KillTimer(window, kBlinkTimer);
+        if (!editor.blinkShown) {
+            editor.blinkShown = true;
+            DrawScreen(editor);
+            InvalidateScreen(window, editor);
+        }
+    }
+}
+
+void OnBlinkTimer(HWND window, EndoomEditor& editor)
+{
+    editor.blinkShown = !editor.blinkShown;
+    DrawScreen(editor);
+    InvalidateScreen(window, editor);
+}
+
+void PlaceCaret(HWND window, const EndoomEditor& editor)
+{
+    if (GetFocus() != window)
+        return;
+    const RECT screen = ScreenRect(editor);
+    SetCaretPos(screen.left + editor.caret.column * editor.cell.cx,
+                screen.top + (editor.caret.row + 1) * editor.cell.cy - kCaretHeight);
+}
+
+void ShowCellCaret(HWND window, const EndoomEditor& editor)
+{
+    CreateCaret(window, nullptr, editor.cell.cx, kCaretHeight);
+    PlaceCaret(window, editor);
+    if (editor.problem.empty())
+        ShowCaret(window);
+}
+
+// Scroll bars for the part of the screen and its margins that the client area cannot hold;
+// none while a warning is shown.
+void UpdateScrollBars(HWND window, EndoomEditor& editor)
+{
+    // The client area without the bars that are shown now; a bar takes its part of it only
+    // when the content does not fit, and one bar can make the other needed.
+    RECT client;
+    GetClientRect(window, &client);
+    const LONG style = GetWindowLongA(window, GWL_STYLE);
+    const SIZE bars = {GetSystemMetrics(SM_CXVSCROLL), GetSystemMetrics(SM_CYHSCROLL)};
+    const SIZE whole = {client.right + ((style & WS_VSCROLL) ? bars.cx : 0),
+                        client.bottom + ((style & WS_HSCROLL) ? bars.cy : 0)};
+    const SIZE content = editor.problem.empty() ? ContentSize(editor) : SIZE{0, 0};
+    bool horizontal = false, vertical = false;
+    for (int pass = 0; pass < 2; ++pass) {
+        horizontal = content.cx > whole.cx - (vertical ? bars.cx : 0);
+        vertical = content.cy > whole.cy - (horizontal ? bars.cy : 0);
+    }
+    const SIZE page = {whole.cx - (vertical ? bars.cx : 0), whole.cy - (horizontal ? bars.cy : 0)};
+    editor.scroll.x = std::clamp<LONG>(editor.scroll.x, 0, std::max<LONG>(0, content.cx - page.cx));
+    editor.scroll.y = std::clamp<LONG>(editor.scroll.y, 0, std::max<LONG>(0, content.cy - page.cy));
+
+    // A bar whose page holds the whole range is hidden.
+    editor.settingScrollBars = true;
+    SCROLLINFO info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMax = std::max<LONG>(0, content.cx - 1);
+    info.nPage = static_cast<UINT>(horizontal ? page.cx : content.cx + 1);
+    info.nPos = editor.scroll.x;
+    SetScrollInfo(window, SB_HORZ, &info, TRUE);
+    info.nMax = std::max<LONG>(0, content.cy - 1);
+    info.nPage = static_cast<UINT>(vertical ? page.cy : content.cy + 1);
+    info.nPos = editor.scroll.y;
+    SetScrollInfo(window, SB_VERT, &info, TRUE);
+    editor.settingScrollBars = false;
+    PlaceCaret(window, editor);
+}
+
+void ScrollTo(HWND window, EndoomEditor& editor, LONG x, LONG y)
+{
+    if (x == editor.scroll.x && y == editor.scroll.y)
+        return;
+    editor.scroll = {x, y};
+    UpdateScrollBars(window, editor);
+    InvalidateRect(window, nullptr, FALSE);
+}
+
+// A scroll bar's new position for a WM_HSCROLL or WM_VSCROLL request; line is one cell.
+LONG ScrollRequest(HWND window, int bar, WORD request, int line)
+{
+    SCROLLINFO info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+    GetScrollInfo(window, bar, &info);
+    switch (request) {
+    case SB_LINEUP:
+        return info.nPos - line;
+    case SB_LINEDOWN:
+        return info.nPos + line;
+    case SB_PAGEUP:
+        return info.nPos - static_cast<int>(info.nPage);
+    case SB_PAGEDOWN:
+        return info.nPos + static_cast<int>(info.nPage);
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+        return info.nTrackPos;
+    case SB_TOP:
+        return 0;
+    case SB_BOTTOM:
+        return info.nMax;
+    }
+    return info.nPos;
+}
+
+void OnScroll(HWND window, EndoomEditor& editor, int bar, WORD request)
+{
+    if (bar == SB_HORZ)
+        ScrollTo(window, editor, ScrollRequest(window, bar, request, editor.cell.cx),
+                 editor.scroll.y);
+    else
+        ScrollTo(window, editor, editor.scroll.x,
+                 ScrollRequest(window, bar, request, editor.cell.cy));
+}
+
+// Scrolls the caret's cell into view.
+void ScrollToCaret(HWND window, EndoomEditor& editor)
+{
+    RECT client;
+    GetClientRect(window, &client);
+    const auto into = [](LONG scroll, int first, int last, LONG page) {
+        if (first < scroll)
+            return static_cast<LONG>(first);
+        if (last > scroll + page)
+            return std::min<LONG>(first, last - page);
+        return scroll;
+    };
+    const int left = kMargin + editor.caret.column * editor.cell.cx;
+    const int top = kMargin + editor.caret.row * editor.cell.cy;
+    ScrollTo(window, editor, into(editor.scroll.x, left, left + editor.cell.cx, client.right),
+             into(editor.scroll.y, top, top + editor.cell.cy, client.bottom));
+}
+
+// The caret to a cell; the selection then runs from the anchor to it when extending, and is
+// the caret's cell alone otherwise.
+void MoveCaret(HWND window, EndoomEditor& editor, CellPos to, bool extend)
+{
+    editor.caret = {std::clamp(to.column, 0, kColumns - 1), std::clamp(to.row, 0, kRows - 1)};
+    if (!extend)
+        editor.anchor = editor.caret;
+    ScrollToCaret(window, editor);
+    PlaceCaret(window, editor);
+    InvalidateScreen(window, editor);
+}
+
+// The cell under a point of the client area, the nearest one when the point is outside.
+CellPos CellUnder(const EndoomEditor& editor, POINT point)
+{
+    const RECT screen = ScreenRect(editor);
+    const auto cellOf = [](LONG offset, LONG size) {
+        return offset < 0 ? -1 : static_cast<int>(offset / size);
+    };
+    return {cellOf(point.x - screen.left, editor.cell.cx),
+            cellOf(point.y - screen.top, editor.cell.cy)};
+}
+
+// Reads the entry again: its cells, or the reason why there are none to show.
+void Reload(HWND window, EndoomEditor& editor)
+{
+    const int32_t index = ResolveEntry(*app.currentWad, editor.ref);
+    char name[9] = "";
+    std::memcpy(name, editor.ref.name, 8);
+    if (index < 0) {
+        editor.problem = std::string(name) + " is no longer in the WAD: it was deleted or renamed.";
+    } else {
+        const LumpsBytes bytes = LumpsEntryBytes(*app.currentWad, index);
+        LumpsEndoom screen;
+        const LumpsResult read = LumpsReadEndoom(bytes.data, bytes.size, &screen);
+        editor.problem = read.status == LumpsStatus::ok
+                             ? std::string()
+                             : std::string(name) + " cannot be shown. " + read.reason;
+        if (editor.problem.empty())
+            editor.screen = screen;
+    }
+    // The caret anew, shown only with the screen.
+    if (GetFocus() == window) {
+        DestroyCaret();
+        ShowCellCaret(window, editor);
+    }
+    DrawScreen(editor);
+    UpdateScrollBars(window, editor);
+    UpdateBlinkTimer(window, editor, IsWindowVisible(window) != FALSE);
+    InvalidateRect(window, nullptr, FALSE);
+}
+
+// The screen as edited goes back into its entry, when it still is there as a screen; a change
+// that leaves the bytes as they were does not change the document.
+void Commit(HWND window, EndoomEditor& editor)
+{
+    const int32_t index = ResolveEntry(*app.currentWad, editor.ref);
+    const LumpsBytes old = LumpsEntryBytes(*app.currentWad, index);
+    if (index < 0 || old.size != kLumpsEndoomSize) {
+        Reload(window, editor);
+        return;
+    }
+    const std::vector<uint8_t> bytes = LumpsWriteEndoom(editor.screen);
+    if (std::memcmp(bytes.data(), old.data, kLumpsEndoomSize) != 0)
+        WriteEntryBytes(window, index, bytes);
+    DrawScreen(editor);
+    UpdateBlinkTimer(window, editor, IsWindowVisible(window) != FALSE);
+    InvalidateScreen(window, editor);
+}
+
+template <typename Change>
+void ChangeSelectedCells(HWND window, EndoomEditor& editor, Change change)
+{
+    const RECT cells = Selection(editor);
+    for (int row = cells.top; row < cells.bottom; ++row)
+        for (int column = cells.left; column < cells.right; ++column)
+            change(CellAt(editor, column, row));
+    Commit(window, editor);
+}
+
+void TypeCharacter(HWND window, EndoomEditor& editor, uint8_t character)
+{
+    CellAt(editor, editor.caret.column, editor.caret.row).character = character;
+    Commit(window, editor);
+    // On to the next cell in reading order; the last cell keeps the caret.
+    CellPos next = editor.caret;
+    if (++next.column == kColumns && next.row + 1 < kRows)
+        next = {0, next.row + 1};
+    MoveCaret(window, editor, next, false);
+}
+
+// Backspace: the cell before the caret, in reading order, becomes blank and takes the caret.
+void EraseBack(HWND window, EndoomEditor& editor)
+{
+    CellPos before = editor.caret;
+    if (before.column > 0)
+        --before.column;
+    else if (before.row > 0)
+        before = {kColumns - 1, before.row - 1};
+    else
+        return;
+    MoveCaret(window, editor, before, false);
+    CellAt(editor, before.column, before.row).character = ' ';
+    Commit(window, editor);
+}
+
+void OnCharacter(HWND window, EndoomEditor& editor, wchar_t typed)
+{
+    if (!editor.problem.empty())
+        return;
+    uint8_t character = 0;
+    if (typed == '\b')
+        EraseBack(window, editor);
+    else if (typed == '\r')
+        MoveCaret(window, editor, {0, editor.caret.row + 1}, false);
+    else if (TypedToCp437(typed, &character))
+        TypeCharacter(window, editor, character);
+    else if (typed >= ' ')
+        MessageBeep(0);  // a character that code page 437 does not have
+}
+
+void OnKeyDown(HWND window, EndoomEditor& editor, WPARAM key)
+{
+    if (!editor.problem.empty())
+        return;
+    const bool extend = GetKeyState(VK_SHIFT) < 0;
+    CellPos to = editor.caret;
+    switch (key) {
+    case VK_LEFT:
+        --to.column;
+        break;
+    case VK_RIGHT:
+        ++to.column;
+        break;
+    case VK_UP:
+        --to.row;
+        break;
+    case VK_DOWN:
+        ++to.row;
+        break;
+    case VK_HOME:
+        to.column = 0;
+        break;
+    case VK_END:
+        to.column = kColumns - 1;
+        break;
+    default:
+        return;
+    }
+    MoveCaret(window, editor, to, extend);
+}
+
+void OnButtonDown(HWND window, EndoomEditor& editor, WPARAM keys, LPARAM point)
+{
+    SetFocus(window);
+    if (!editor.problem.empty())
+        return;
+    SetCapture(window);
+    MoveCaret(window, editor, CellUnder(editor, {GET_X_LPARAM(point), GET_Y_LPARAM(point)}),
+              (keys & MK_SHIFT) != 0);
+}
+
+void OnMouseMove(HWND window, EndoomEditor& editor, WPARAM keys, LPARAM point)
+{
+    if (GetCapture() == window && (keys & MK_LBUTTON) && editor.problem.empty())
+        MoveCaret(window, editor, CellUnder(editor, {GET_X_LPARAM(point), GET_Y_LPARAM(point)}),
+                  true);
+}
+
+void OnCommand(HWND window, EndoomEditor& editor, int command)
+{
+    if (!editor.problem.empty())
+        return;
+    switch (command) {
+    case IDM_COLOR: {
+        const LumpsTextCell& caret = CellAt(editor, editor.caret.column, editor.caret.row);
+        CellColors colors = {caret.foreground, caret.background};
+        if (ChooseCellColors(window, &colors))
+            ChangeSelectedCells(window, editor, [&](LumpsTextCell& cell) {
+                cell.foreground = colors.foreground;
+                cell.background = colors.background;
+            });
+        break;
+    }
+    case IDM_BLINK:
+        ChangeSelectedCells(window, editor, [](LumpsTextCell& cell) { cell.blink = !cell.blink; });
+        break;
+    case IDM_DELETEENTRY:
+        // The Del key, through its accelerator: the selected cells become blank.
+        ChangeSelectedCells(window, editor, [](LumpsTextCell& cell) { cell.character = ' '; });
+        break;
+    case IDM_SELECTALL:
+        // Ctrl+A, through its accelerator: the whole screen, the caret at its end.
+        editor.anchor = {0, 0};
+        MoveCaret(window, editor, {kColumns - 1, kRows - 1}, true);
+        break;
+    }
+}
+
+void OnPaint(HWND window, const EndoomEditor& editor)
+{
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    RECT client;
+    GetClientRect(window, &client);
+    if (!editor.problem.empty()) {
+        FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+        RECT text = {kMargin, kMargin, std::max<LONG>(kMargin, client.right - kMargin),
+                     client.bottom};
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, RGB(0, 0, 0));
+        HGDIOBJ before = SelectObject(dc, editor.font);
+        DrawTextA(dc, editor.problem.c_str(), -1, &text, DT_WORDBREAK | DT_NOPREFIX);
+        SelectObject(dc, before);
+    } else {
+        // The margins, then the screen over them: each pixel is painted once, so nothing
+        // flickers.
+        // The margins in the colour of the MDI client's workspace, so that the screen's edge
+        // shows against white rows and black rows alike.
+        const RECT screen = ScreenRect(editor);
+        SaveDC(dc);
+        ExcludeClipRect(dc, screen.left, screen.top, screen.right, screen.bottom);
+        FillRect(dc, &client, GetSysColorBrush(COLOR_APPWORKSPACE));
+        RestoreDC(dc, -1);
+        BitBlt(dc, screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top,
+               editor.screenDc, 0, 0, SRCCOPY);
+        const RECT cells = Selection(editor);
+        if (cells.right - cells.left > 1 || cells.bottom - cells.top > 1) {
+            const RECT selected = {screen.left + cells.left * editor.cell.cx,
+                                   screen.top + cells.top * editor.cell.cy,
+                                   screen.left + cells.right * editor.cell.cx,
+                                   screen.top + cells.bottom * editor.cell.cy};
+            InvertRect(dc, &selected);
+        }
+    }
+    EndPaint(window, &paint);
+}
+
+HFONT CreateScreenFont()
+{
+    LOGFONTA font = {};
+    font.lfHeight = kCellHeight;
+    font.lfWeight = FW_NORMAL;
+    font.lfQuality = NONANTIALIASED_QUALITY;
+    font.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+    // Courier New has the box drawing, block and other graphics characters of code page 437 on
+    // Windows; under Wine it stands for Liberation Mono, which has them too.
+    std::strcpy(font.lfFaceName, "Courier New");
+    return CreateFontIndirectA(&font);
+}
+
+// The cell size from the window's own device context with the screen's font, and the bitmap
+// that holds the drawn screen.
+bool CreateScreenBitmap(HWND window, EndoomEditor& editor)
+{
+    HDC dc = GetDC(window);
+    HGDIOBJ before = SelectObject(dc, editor.font);
+    TEXTMETRICA metrics = {};
+    GetTextMetricsA(dc, &metrics);
+    SelectObject(dc, before);
+    editor.cell = {std::max<LONG>(1, metrics.tmAveCharWidth), std::max<LONG>(1, metrics.tmHeight)};
+
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = kColumns * editor.cell.cx;
+    info.bmiHeader.biHeight = -kRows * editor.cell.cy;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    editor.screenDc = CreateCompatibleDC(dc);
+    editor.screenBitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ReleaseDC(window, dc);
+    if (editor.screenDc == nullptr || editor.screenBitmap == nullptr)
+        return false;
+    editor.bitmapBefore = SelectObject(editor.screenDc, editor.screenBitmap);
+    editor.fontBefore = SelectObject(editor.screenDc, editor.font);
+    return true;
+}
+
+// EndoomWindowProc as the window calls it once it is Unicode: a procedure that CallWindowProcW
+// converts the messages back for.
+WNDPROC endoomAnsiProc;
+
+// Typed characters in UTF-16, whatever the code page of the "A" calls. Under the manifest's UTF-8
+// an ANSI window cannot be given é as one WM_CHAR of its code page (Wine even maps it through code
+// page 1252), so the editor's window is made Unicode: this procedure takes WM_CHAR, and hands
+// every other message on to EndoomWindowProc as it was.
+LRESULT CALLBACK EndoomTypingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (EndoomEditor* editor = EditorOf(window); message == WM_CHAR && editor != nullptr) {
+        OnCharacter(window, *editor, static_cast<wchar_t>(wParam));
+        return 0;
+    }
+    return CallWindowProcW(endoomAnsiProc, window, message, wParam, lParam);
+}
+
+void OnCreate(HWND window, LPARAM createParam)
+{
+    auto* editor = new (std::nothrow) EndoomEditor{};
+    if (editor == nullptr)
+        FatalError("Memory allocation failed", MB_ICONINFORMATION);
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(editor));
+    editor->ref = RefToEntry(*app.currentWad, static_cast<int32_t>(MdiCreateParam(createParam)));
+    editor->blinkShown = true;
+    editor->font = CreateScreenFont();
+    if (!CreateScreenBitmap(window, *editor))
+        FatalError("Memory allocation failed", MB_ICONINFORMATION);
+
+    // Outer size: the client area that holds the screen and its margins at 1:1. The frame is
+    // measured before the scroll bars can take a part of the client area.
+    RECT outer, client;
+    GetWindowRect(window, &outer);
+    GetClientRect(window, &client);
+    const SIZE frame = {(outer.right - outer.left) - client.right,
+                        (outer.bottom - outer.top) - client.bottom};
+    Reload(window, *editor);
+    const SIZE content = ContentSize(*editor);
+    editor->minTrackSize = {
+        frame.cx + kMinColumns * editor->cell.cx + 2 * kMargin + GetSystemMetrics(SM_CXVSCROLL),
+        frame.cy + kMinRows * editor->cell.cy + 2 * kMargin + GetSystemMetrics(SM_CYHSCROLL)};
+    MoveWindow(window, 0, 0, frame.cx + content.cx, frame.cy + content.cy, FALSE);
+    endoomAnsiProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EndoomTypingProc)));
+}
+
+void OnDestroy(HWND window, EndoomEditor& editor)
+{
+    KillTimer(window, kBlinkTimer);
+    if (editor.screenDc != nullptr) {
+        SelectObject(editor.screenDc, editor.fontBefore);
+        SelectObject(editor.screenDc, editor.bitmapBefore);
+        DeleteDC(editor.screenDc);
+    }
+    DeleteObject(editor.screenBitmap);
+    DeleteObject(editor.font);
+}
+
+}  // namespace
+
+HWND CreateEndoomWindow(int32_t index)
+{
+    if (index < 0 || index >= app.currentWad->numEntries)
+        return nullptr;
+    char title[9] = "";
+    std::memcpy(title, app.currentWad->entries[static_cast<size_t>(index)].name, 8);
+    return CreateMdiChild("MDIEndoomChild", title, index);
+}
+
+LRESULT CALLBACK EndoomWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    EndoomEditor* editor = EditorOf(window);
+    // The window takes the keyboard itself: it has no control to pass it to.
+    PassFocusToControl(window, message, lParam, window);
+    switch (message) {
+    case WM_CREATE:
+        OnCreate(window, lParam);
+        return 0;
+    case WM_SIZE:
+        SwitchMenuOnSize(wParam, app.endoomMenu);
+        if (editor != nullptr && !editor->settingScrollBars) {
+            if (wParam != SIZE_MINIMIZED)
+                UpdateScrollBars(window, *editor);
+            UpdateBlinkTimer(window, *editor, IsWindowVisible(window) != FALSE);
+        }
+        break;
+    case WM_SHOWWINDOW:
+        if (editor != nullptr)
+            UpdateBlinkTimer(window, *editor, wParam != FALSE);
+        break;
+    case WM_GETMINMAXINFO:
+        if (editor != nullptr)
+            reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = editor->minTrackSize;
+        break;
+    case WM_MDIACTIVATE:
+        SwitchMenuOnActivate(window, lParam, app.endoomMenu);
+        return 0;
+    case WM_SETFOCUS:
+        if (editor != nullptr)
+            ShowCellCaret(window, *editor);
+        break;
+    case WM_KILLFOCUS:
+        DestroyCaret();
+        break;
+    case WM_ERASEBKGND:
+        return 1;  // WM_PAINT paints every pixel
+    case WM_PAINT:
+        if (editor != nullptr) {
+            OnPaint(window, *editor);
+            return 0;
+        }
+        break;
+    case WM_TIMER:
+        if (editor != nullptr && wParam == kBlinkTimer) {
+            OnBlinkTimer(window, *editor);
+            return 0;
+        }
+        break;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+        if (editor != nullptr) {
+            OnScroll(window, *editor, message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wParam));
+            return 0;
+        }
+        break;
+    case WM_KEYDOWN:
+        if (editor != nullptr)
+            OnKeyDown(window, *editor, wParam);
+        break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        if (editor != nullptr)
+            OnButtonDown(window, *editor, wParam, lParam);
+        break;
+    case WM_MOUSEMOVE:
+        if (editor != nullptr)
+            OnMouseMove(window, *editor, wParam, lParam);
+        break;
+    case WM_LBUTTONUP:
+        if (GetCapture() == window)
+            ReleaseCapture();
+        break;
+    case WM_COMMAND:
+        if (editor != nullptr)
+            OnCommand(window, *editor, LOWORD(wParam));
+        break;
+    case MSG_SHOWS_ENTRY:
+        return editor != nullptr &&
+               ResolveEntry(*app.currentWad, editor->ref) == static_cast<int32_t>(wParam);
+    case MSG_DOCUMENT_CHANGED:
+        if (editor != nullptr)
+            Reload(window, *editor);
+        return 0;
+    case WM_DESTROY:
+        if (editor != nullptr)
+            OnDestroy(window, *editor);
+        break;
+    case WM_NCDESTROY:
+        delete editor;
+        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        break;
+    }
+    return DefMDIChildProcA(window, message, wParam, lParam);
+}
