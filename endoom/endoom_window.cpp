@@ -482,6 +482,10 @@ void OnMouseMove(HWND window, EndoomEditor& editor, WPARAM keys, LPARAM point)
 
 void OnCommand(HWND window, EndoomEditor& editor, int command)
 {
+    if (command == IDM_CLOSEWINDOW) {
+        SendMessageA(window, WM_CLOSE, 0, 0);
+        return;
+    }
     if (!editor.problem.empty())
         return;
     switch (command) {

@@ -599,4 +599,25 @@ TEST_F(EndoomTest, AfterItsEntryIsGoneItShowsAWarningAndTakesNoEdits)
     }
 }
 
+// Window > Close closes the editor, whether it shows its screen or only a warning.
+TEST_F(EndoomTest, WindowCloseClosesTheEditor)
+{
+    for (bool entryGone : {false, true}) {
+        SCOPED_TRACE(entryGone ? "entry deleted" : "entry there");
+        HWND editor = OpenScreen(std::vector<uint8_t>(kScreenBytes, 0x20));
+        ASSERT_NE(editor, nullptr);
+        if (entryGone) {
+            SendMessageA(app.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(app.dirWnd), 0);
+            NotifyEntryList(0, LBN_SELCHANGE);
+            Command(IDM_DELETEENTRY);
+            SendMessageA(app.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(editor), 0);
+            Pump();
+        }
+        Command(IDM_CLOSEWINDOW);
+        EXPECT_FALSE(IsWindow(editor));
+        EXPECT_TRUE(IsWindow(app.dirWnd)) << "the document stays open";
+        Restart();
+    }
+}
+
 }  // namespace
