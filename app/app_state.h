@@ -20,6 +20,8 @@ constexpr UINT MSG_DOCUMENT_CHANGED = WM_USER + 2;
 constexpr UINT MSG_SHOWS_ENTRY = WM_USER + 3;
 // To the directory window: select the entries [wParam, lParam) alone and describe the first.
 constexpr UINT MSG_SELECT_ENTRIES = WM_USER + 4;
+// Posted to the frame itself: come to the front and open the path a second start handed over.
+constexpr UINT MSG_OPEN_HANDED_PATH = WM_USER + 5;
 
 // A menu with the handle of its Window popup, which the MDI client extends with the window list.
 struct FrameMenu {

@@ -1,5 +1,6 @@
 #include "app/file_dialogs.h"
 
+#include <cderr.h>
 #include <commdlg.h>
 
 #include <cstring>
@@ -26,8 +27,9 @@ constexpr DWORD kSaveFlags = OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_HIDER
 
 enum class Kind { Open, Save };
 
+// refusal: the message for a chosen path that the caller's buffer cannot hold.
 bool RunFileDialog(Kind kind, char* path, const char* filter, const char* defaultExtension,
-                   const char* title, DWORD flags, HWND owner = nullptr)
+                   const char* title, DWORD flags, const char* refusal, HWND owner = nullptr)
 {
     // The record is shared: a second dialog while one is open would overwrite its fields.
     if (dialogRunning)
@@ -41,16 +43,28 @@ bool RunFileDialog(Kind kind, char* path, const char* filter, const char* defaul
     fileDialog.lpstrDefExt = defaultExtension;
     fileDialog.lpstrTitle = title;
     fileDialog.Flags = flags;
+    // A path of at most 511 characters can take more than 511 bytes in UTF-8. Windows then fails
+    // the dialog with FNERR_BUFFERTOOSMALL; Wine reports success and leaves the path's first 512
+    // bytes without a terminator. Behind the empty initial name the buffer holds bytes that UTF-8
+    // never uses, so a path that did not fit shows either way and is never taken cut.
+    path[0] = '\0';
+    std::memset(path + 1, 0xFF, kPathSize - 1);
     dialogRunning = true;
     BOOL chosen = kind == Kind::Open ? GetOpenFileNameA(&fileDialog) : GetSaveFileNameA(&fileDialog);
     dialogRunning = false;
-    path[kPathSize - 1] = '\0';
-    return chosen != FALSE;
+    const bool tooLong = chosen ? std::memchr(path, '\0', kPathSize) == nullptr
+                                : CommDlgExtendedError() == FNERR_BUFFERTOOSMALL;
+    if (chosen && !tooLong)
+        return true;
+    path[0] = '\0';
+    if (tooLong)
+        MessageBoxA(fileDialog.hwndOwner, refusal, "Tarvok", MB_ICONWARNING);
+    return false;
 }
 
-bool ChooseDocumentPath(Kind kind, char* path, DWORD flags)
+bool ChooseDocumentPath(Kind kind, char* path, DWORD flags, const char* refusal)
 {
-    if (!RunFileDialog(kind, path, kWadFilter, "wad", nullptr, flags))
+    if (!RunFileDialog(kind, path, kWadFilter, "wad", nullptr, flags, refusal))
         return false;
     std::memcpy(app.currentPath, path, std::strlen(path) + 1);
     return true;
@@ -71,38 +85,42 @@ void InitFileDialogs(HWND owner)
 
 bool ChooseWadToOpen(char* path)
 {
-    return ChooseDocumentPath(Kind::Open, path, kOpenFlags);
+    return ChooseDocumentPath(Kind::Open, path, kOpenFlags, "Could not open file");
 }
 
 bool ChooseWadToSave(char* path)
 {
-    return ChooseDocumentPath(Kind::Save, path, kSaveFlags);
+    return ChooseDocumentPath(Kind::Save, path, kSaveFlags, "Could not save file");
 }
 
 bool ChooseIwadFile(char* path, HWND owner)
 {
-    return RunFileDialog(Kind::Open, path, kWadFilter, "wad", "OpenIWAD", kOpenFlags, owner);
+    return RunFileDialog(Kind::Open, path, kWadFilter, "wad", "OpenIWAD", kOpenFlags,
+                         "Could not open file", owner);
 }
 
 bool ChooseLumpToImport(char* path)
 {
-    return RunFileDialog(Kind::Open, path, kLumpFilter, "lmp", "Import Lump", kOpenFlags);
+    return RunFileDialog(Kind::Open, path, kLumpFilter, "lmp", "Import Lump", kOpenFlags,
+                         "Could not open file");
 }
 
 bool ChooseLumpToExport(char* path)
 {
-    return RunFileDialog(Kind::Save, path, kLumpFilter, "lmp", "Export Lump", kSaveFlags);
+    return RunFileDialog(Kind::Save, path, kLumpFilter, "lmp", "Export Lump", kSaveFlags,
+                         "Error saving file");
 }
 
 bool ChoosePaletteToImport(char* path)
 {
-    return RunFileDialog(Kind::Open, path, kPaletteFilter, "pal", "Import Palette", kOpenFlags);
+    return RunFileDialog(Kind::Open, path, kPaletteFilter, "pal", "Import Palette", kOpenFlags,
+                         "Could not open file");
 }
 
 bool ChoosePaletteToExport(char* path, bool* raw)
 {
     if (!RunFileDialog(Kind::Save, path, kPaletteExportFilter, "pal", "Export Palette",
-                       kSaveFlags))
+                       kSaveFlags, "Error saving file"))
         return false;
     *raw = fileDialog.nFilterIndex == 2;
     return true;

@@ -9,7 +9,9 @@
 void InitFileDialogs(HWND owner);
 
 // Each takes a kPathSize-byte buffer, empty on entry, and answers true when the user chose a file;
-// the buffer then holds its full path. The two WAD dialogs also copy the path into currentPath.
+// the buffer then holds its full path. The two WAD dialogs also copy the path into currentPath. A
+// chosen path that the buffer cannot hold is refused with the warning of the command that asked
+// ("Could not open file", "Could not save file", "Error saving file"), and the answer is false.
 bool ChooseWadToOpen(char* path);
 bool ChooseWadToSave(char* path);
 bool ChooseLumpToImport(char* path);

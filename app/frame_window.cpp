@@ -1,14 +1,21 @@
 #include "app/frame_window.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include <shellapi.h>
 
 #include "app/about_dialog.h"
 #include "app/app_state.h"
+#include "app/dropped_files.h"
 #include "app/file_dialogs.h"
 #include "app/mdi_child.h"
 #include "app/menus.h"
+#include "app/running_copy.h"
+#include "app/startup.h"
 #include "drennic.h"
 #include "fosker.h"
 #include "iwad/choose_iwad_dialog.h"
@@ -67,19 +74,6 @@ void CloseAllChildren()
     EnumChildWindows(app.mdiClient, CloseChildIfItAgrees, 0);
 }
 
-// The command-line tail names the WAD to open. Windows passes a path with blanks in one pair of
-// double quotes, which blanks may follow (shortcuts often have one after "%1"); the file is the
-// path inside them.
-static std::string CommandLineWadPath(const char* tail)
-{
-    std::string path = tail;
-    const size_t end = path.find_last_not_of(" \t");
-    const size_t last = end == std::string::npos ? 0 : end;
-    if (last >= 1 && path.front() == '"' && path[last] == '"' && path.find('"', 1) == last)
-        path = path.substr(1, last - 1);
-    return path;
-}
-
 // A load failed: whatever the record holds goes, and no document is open.
 static void ReportLoadFailure(HWND frame)
 {
@@ -129,6 +123,7 @@ static void OnCreate(HWND frame)
     InitIwadSlots();
     LoadIwadSettings();
     UpdateMenuState();
+    DragAcceptFiles(frame, TRUE);
     if (app.cmdLinePath != nullptr && app.cmdLinePath[0] != '\0')
         LoadCommandLineWad(frame);
     SetCursor(app.arrowCursor);
@@ -235,6 +230,56 @@ static void OpenDocument(HWND frame)
     LoadDocument(frame, path);
 }
 
+// A WAD from outside the program (dropped on the frame, or handed over by a second start) opens
+// as the file chosen in Open's dialog does: after the same question.
+static void OpenWadFile(HWND frame, const std::string& path)
+{
+    if (!SaveChangesFirst(frame, "Save current wad before opening a new one?"))
+        return;
+    CloseAllChildren();
+    LoadDocument(frame, path.c_str());
+}
+
+static bool HasWadExtension(const std::string& path)
+{
+    return path.size() >= 4 && lstrcmpiA(path.c_str() + path.size() - 4, ".wad") == 0;
+}
+
+// Readable as the loader reads it.
+static bool CanRead(const std::string& path)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file != nullptr)
+        std::fclose(file);
+    return file != nullptr;
+}
+
+// Why the frame does not take these dropped files, or null when they are one WAD file it can read.
+static const char* FrameDropRefusal(const std::vector<std::string>& paths)
+{
+    if (paths.size() != 1)
+        return "Drop one WAD file at a time to open it.";
+    const std::string& path = paths[0];
+    if (IsFolder(path))
+        return "A folder cannot be opened. Drop a WAD file to open it.";
+    if (!HasWadExtension(path))
+        return "Only a .wad file opens when dropped here.\nDrop lump files on the directory window "
+               "to import them.";
+    if (path.size() >= kPathSize || !CanRead(path))
+        return "Could not open file";
+    return nullptr;
+}
+
+// A refused drop changes nothing; it is refused before the save question.
+static void OnDropFiles(HWND frame, HDROP drop)
+{
+    const DroppedFiles files = TakeDroppedFiles(drop);
+    if (const char* refusal = FrameDropRefusal(files.paths))
+        MessageBoxA(frame, refusal, "Tarvok", MB_ICONWARNING);
+    else
+        OpenWadFile(frame, files.paths[0]);
+}
+
 static void CloseCurrentDocument(HWND frame)
 {
     if (!SaveChangesFirst(frame, "Save current wad before closing it?"))
@@ -323,16 +368,57 @@ static LRESULT AnswerLogOffInsideModalWindow()
     return TRUE;
 }
 
+// What a second start handed over, until the frame takes input again: a path to open, or empty
+// to come to the front only.
+static bool handOverPending;
+static std::string handedPath;
+
+// A second start's WM_COPYDATA: TRUE when the payload is ours and sound. It is acted on after this
+// message returns, so that the second start ends at once.
+static LRESULT TakeHandOver(HWND frame, const COPYDATASTRUCT* data)
+{
+    std::string path;
+    if (data == nullptr || !ReadHandedPath(*data, path))
+        return FALSE;
+    handedPath = path;
+    handOverPending = true;
+    PostMessageA(frame, MSG_OPEN_HANDED_PATH, 0, 0);
+    return TRUE;
+}
+
+// The frame comes to the front, with the box or dialog of ours that is open, and the handed path
+// opens as Open would once no modal window is open any more (WM_ENABLE comes back here).
+static void OpenHandedPath(HWND frame)
+{
+    if (!handOverPending)
+        return;
+    if (IsIconic(frame))
+        ShowWindow(frame, SW_RESTORE);
+    SetForegroundWindow(GetLastActivePopup(frame));
+    if (InsideModalWindow(frame))
+        return;
+    handOverPending = false;
+    std::string path;
+    path.swap(handedPath);
+    if (!path.empty())
+        OpenWadFile(frame, path);
+}
+
 LRESULT CALLBACK FrameWindowProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_CREATE:
         closePutOff = false;
+        handOverPending = false;
+        handedPath.clear();
         OnCreate(frame);
         return 0;
     case WM_ENABLE:
-        if (wParam)
+        if (wParam) {
             CarryOutPutOffClose(frame);
+            if (handOverPending)
+                PostMessageA(frame, MSG_OPEN_HANDED_PATH, 0, 0);
+        }
         break;
     case WM_COMMAND: {
         if (OnCommand(frame, LOWORD(wParam)))
@@ -361,6 +447,14 @@ LRESULT CALLBACK FrameWindowProc(HWND frame, UINT message, WPARAM wParam, LPARAM
         break;
     case WM_DESTROY:
         PostQuitMessage(0);
+        return 0;
+    case WM_DROPFILES:
+        OnDropFiles(frame, reinterpret_cast<HDROP>(wParam));
+        return 0;
+    case WM_COPYDATA:
+        return TakeHandOver(frame, reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+    case MSG_OPEN_HANDED_PATH:
+        OpenHandedPath(frame);
         return 0;
     }
     return DefFrameProcA(frame, app.mdiClient, message, wParam, lParam);

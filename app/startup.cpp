@@ -6,6 +6,7 @@
 
 #include "app/app_state.h"
 #include "app/frame_window.h"
+#include "app/running_copy.h"
 #include "dirwin/dir_window.h"
 #include "drennic.h"
 #include "endoom/endoom_window.h"
@@ -32,6 +33,16 @@ const char* CommandLineTail(const char* commandLine)
     while (*p >= 1 && *p <= ' ')
         ++p;
     return reinterpret_cast<const char*>(p);
+}
+
+std::string CommandLineWadPath(const char* tail)
+{
+    std::string path = tail;
+    const size_t end = path.find_last_not_of(" \t");
+    const size_t last = end == std::string::npos ? 0 : end;
+    if (last >= 1 && path.front() == '"' && path[last] == '"' && path.find('"', 1) == last)
+        path = path.substr(1, last - 1);
+    return path;
 }
 
 int StartupShowCommand()
@@ -123,6 +134,7 @@ int StartTarvok(HINSTANCE instance, const char* commandLineTail, int showCommand
         return 0;
     if (GetLastError() == ERROR_ALREADY_EXISTS) {
         CloseHandle(mutex);
+        HandToRunningCopy(commandLineTail);
         return 0;
     }
 

@@ -1,6 +1,9 @@
 #include "dirwin/dir_window.h"
 
+#include <shellapi.h>
+
 #include "app/app_state.h"
+#include "app/dropped_files.h"
 #include "app/mdi_child.h"
 #include "app/menus.h"
 #include "dirwin/edit_commands.h"
@@ -144,6 +147,7 @@ void OnCreate(HWND window)
     SendMessageA(layout.infoLine, WM_SETFONT, font, TRUE);
     FillEntryList(window);
     RefreshEntryInfo(window, DirDumpLines());
+    DragAcceptFiles(window, TRUE);
     app.dirWindowOpen = 1;
     UpdateMenuState();
 }
@@ -173,6 +177,17 @@ void OnListNotification(HWND window, WORD code)
     case static_cast<WORD>(LBN_ERRSPACE):
         FatalError("Memory allocation error");
     }
+}
+
+// Dropped files become new entries before the entry under the drop point, or after the last one.
+void OnDropFiles(HWND window, HDROP drop)
+{
+    const DroppedFiles files = TakeDroppedFiles(drop);
+    POINT inList = files.point;
+    MapWindowPoints(window, layout.entryList, &inList, 1);
+    const int entry = EntryAtPoint(layout.entryList, inList);
+    ImportDroppedFiles(window, files.paths, entry >= 0 ? entry : app.currentWad->numEntries,
+                       DirDumpLines());
 }
 
 // Another window changed the document: the list is filled again only when entries came or went.
@@ -220,6 +235,9 @@ LRESULT CALLBACK DirWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         SendMessageA(app.mdiClient, WM_MDIREFRESHMENU, 0, 0);
         DrawMenuBar(app.frameWnd);
         break;
+    case WM_DROPFILES:
+        OnDropFiles(window, reinterpret_cast<HDROP>(wParam));
+        return 0;
     case MSG_DOCUMENT_CHANGED:
         OnDocumentChanged(window, static_cast<DocumentChange>(wParam));
         return 0;

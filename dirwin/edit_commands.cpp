@@ -1,10 +1,14 @@
 #include "dirwin/edit_commands.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "app/app_state.h"
+#include "app/dropped_files.h"
 #include "app/file_dialogs.h"
 #include "app/mdi_child.h"
 #include "dirwin/entry_info.h"
@@ -244,6 +248,64 @@ void ChangeWadType(const DirView& view)
     RefreshEntryInfo(view.window, view.dumpLines);
 }
 
+// A lump file that a drop brings in, read and named, not yet in the record.
+struct DroppedLump {
+    char name[9];
+    uint8_t* data;  // FoskerLoadLump's buffer, which the record takes
+    int32_t size;
+};
+
+// A lump file's entry name: its file name without folder and extension, through the entry name
+// rules (so "d_runnin.lmp" gives D_RUNNIN).
+void NameFromFile(const std::string& path, char* name)
+{
+    const size_t slash = path.find_last_of("\\/");
+    const size_t start = slash == std::string::npos ? 0 : slash + 1;
+    size_t end = path.find_last_of('.');
+    if (end == std::string::npos || end <= start)
+        end = path.size();
+    std::memset(name, 0, 9);
+    std::memcpy(name, path.data() + start, std::min<size_t>(end - start, 8));
+    PellamValidateEntryName(name);
+}
+
+// Why a dropped file cannot become an entry, or null when it has been read into lump.
+const char* ReadDroppedLump(const std::string& path, DroppedLump& lump)
+{
+    if (IsFolder(path))
+        return "Cannot import a folder";
+    // A path that no path buffer holds is refused as a path that names no file.
+    if (path.size() >= kPathSize || !FoskerLoadLump(&lump.data, &lump.size, path.c_str()))
+        return "Could not open file";
+    NameFromFile(path, lump.name);
+    return nullptr;
+}
+
+// The lumps become new entries before position, in their order, with one move of the entries
+// behind them; the record takes their buffers.
+void InsertLumps(int32_t position, const std::vector<DroppedLump>& lumps)
+{
+    std::vector<WadDirEntry> entries(lumps.size());
+    std::vector<uint8_t*> data(lumps.size());
+    for (size_t i = 0; i < lumps.size(); ++i) {
+        std::memcpy(entries[i].name, lumps[i].name, 8);
+        entries[i].size = lumps[i].size;
+        data[i] = lumps[i].data;
+        if (lumps[i].size == 0) {
+            std::free(data[i]);  // an empty entry has no buffer
+            data[i] = nullptr;
+        }
+    }
+    WadRecord* wad = app.currentWad;
+    try {
+        wad->entries.insert(wad->entries.begin() + position, entries.begin(), entries.end());
+        wad->lumpData.insert(wad->lumpData.begin() + position, data.begin(), data.end());
+    } catch (const std::bad_alloc&) {
+        FatalError("Memory allocation failure");
+    }
+    wad->numEntries = static_cast<int32_t>(wad->entries.size());
+}
+
 }  // namespace
 
 void SwitchWadType(HWND source)
@@ -252,6 +314,46 @@ void SwitchWadType(HWND source)
     bool isPwad = WadTypeValue(wad->type) == WadTypeValue("PWAD");
     SetWadType(wad, WadTypeValue(isPwad ? "IWAD" : "PWAD"));
     MarkDocumentChanged(source, DocumentChange::lump);
+}
+
+void ImportDroppedFiles(HWND window, const std::vector<std::string>& paths, int32_t position,
+                        int32_t dumpLines)
+{
+    // The files' sizes first, so that lumps too large together are refused before they are read;
+    // their bytes once read, whose sizes are the ones that count.
+    int64_t sizes = 0;
+    for (const std::string& path : paths)
+        sizes += std::max<int64_t>(FileSize(path.c_str()), 0);
+    if (!ImportFits(-1, sizes))
+        return;
+    std::vector<DroppedLump> lumps;
+    auto giveBack = [&lumps] {
+        for (const DroppedLump& lump : lumps)
+            std::free(lump.data);
+    };
+    int64_t total = 0;
+    for (const std::string& path : paths) {
+        DroppedLump lump = {};
+        const char* refusal;
+        {
+            const Hourglass busy;
+            refusal = ReadDroppedLump(path, lump);
+        }
+        if (refusal != nullptr) {
+            giveBack();
+            Tell((std::string(refusal) + "\n" + path).c_str(), MB_ICONWARNING);
+            return;
+        }
+        lumps.push_back(lump);
+        total += lump.size;
+    }
+    if (!ImportFits(-1, total) || lumps.empty()) {
+        giveBack();
+        return;
+    }
+    const Hourglass busy;
+    InsertLumps(std::clamp(position, 0, app.currentWad->numEntries), lumps);
+    FinishEdit({window, GetDlgItem(window, IDC_ENTRYLIST), dumpLines});
 }
 
 void RunEditCommand(HWND window, int command, int32_t dumpLines)

@@ -4,6 +4,8 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // Carries out one of the commands IDM_CUT to IDM_CHANGETYPE or IDM_CLOSEWINDOW in the directory
 // window, whose panel has room for dumpLines dump lines; any other id does nothing.
@@ -12,3 +14,10 @@ void RunEditCommand(HWND window, int command, int32_t dumpLines);
 // Change IWAD/PWAD: the document's type tag switches between the two, and every window but
 // source hears of the change (source shows it itself).
 void SwitchWadType(HWND source);
+
+// Files dropped on the directory window: each becomes a new entry, named from its file name, in
+// the order dropped, before the entry at position (past the last: after it), as one change of the
+// document. When one of them is a folder or cannot be read, or all of them would make the WAD too
+// large to save (Import Raw Lump's refusal), the user is told and nothing changes.
+void ImportDroppedFiles(HWND window, const std::vector<std::string>& paths, int32_t position,
+                        int32_t dumpLines);

@@ -136,3 +136,15 @@ EntrySelection SelectedEntries(HWND list)
     selection.indices.resize(static_cast<size_t>(written) + 1);
     return selection;
 }
+
+int EntryAtPoint(HWND list, POINT point)
+{
+    RECT client = {};
+    GetClientRect(list, &client);
+    const LRESULT itemHeight = SendMessageA(list, LB_GETITEMHEIGHT, 0, 0);
+    if (!PtInRect(&client, point) || itemHeight <= 0)
+        return -1;
+    // Counted from the top item, as LB_ITEMFROMPOINT answers in 16 bits.
+    const LRESULT index = SendMessageA(list, LB_GETTOPINDEX, 0, 0) + point.y / itemHeight;
+    return index < EntryCount() ? static_cast<int>(index) : -1;
+}

@@ -27,6 +27,10 @@ int CountSelected(HWND list);
 // Writes at most capacity selected indices, ascending, then -1; nothing when indices is null.
 void CollectSelected(HWND list, int* indices, int capacity);
 
+// The entry under a point of the list's client area, or -1 when there is none (below the last
+// item, or outside the list).
+int EntryAtPoint(HWND list, POINT point);
+
 // The selected indices at one moment, ascending and ended by -1: the index list that the libraries
 // take. A command takes one and answers all its questions about the selection from it.
 struct EntrySelection {

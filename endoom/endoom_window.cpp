@@ -75,14 +75,11 @@ const std::array<wchar_t, 256>& Cp437Glyphs()
     return glyphs;
 }
 
-// The typed character (in the ANSI code page of WM_CHAR) as a printable code page 437 byte;
-// false for control characters and characters that code page 437 lacks.
-bool TypedToCp437(WPARAM typed, uint8_t* cp437)
+// The typed character (UTF-16, see EndoomTypingProc) as a printable code page 437 byte; false
+// for control characters and characters that code page 437 lacks.
+bool TypedToCp437(wchar_t wide, uint8_t* cp437)
 {
-    const char ansi = static_cast<char>(typed);
-    wchar_t wide = 0;
-    if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, &ansi, 1, &wide, 1) != 1 ||
-        wide < L' ' || wide == 0x7F)
+    if (wide < L' ' || wide == 0x7F)
         return false;
     char converted = 0;
     BOOL usedDefault = FALSE;
@@ -420,7 +417,7 @@ void EraseBack(HWND window, EndoomEditor& editor)
     Commit(window, editor);
 }
 
-void OnCharacter(HWND window, EndoomEditor& editor, WPARAM typed)
+void OnCharacter(HWND window, EndoomEditor& editor, wchar_t typed)
 {
     if (!editor.problem.empty())
         return;
@@ -485,6 +482,10 @@ void OnMouseMove(HWND window, EndoomEditor& editor, WPARAM keys, LPARAM point)
 
 void OnCommand(HWND window, EndoomEditor& editor, int command)
 {
+    if (command == IDM_CLOSEWINDOW) {
+        SendMessageA(window, WM_CLOSE, 0, 0);
+        return;
+    }
     if (!editor.problem.empty())
         return;
     switch (command) {
@@ -594,6 +595,23 @@ bool CreateScreenBitmap(HWND window, EndoomEditor& editor)
     return true;
 }
 
+// EndoomWindowProc as the window calls it once it is Unicode: a procedure that CallWindowProcW
+// converts the messages back for.
+WNDPROC endoomAnsiProc;
+
+// Typed characters in UTF-16, whatever the code page of the "A" calls. Under the manifest's UTF-8
+// an ANSI window cannot be given é as one WM_CHAR of its code page (Wine even maps it through code
+// page 1252), so the editor's window is made Unicode: this procedure takes WM_CHAR, and hands
+// every other message on to EndoomWindowProc as it was.
+LRESULT CALLBACK EndoomTypingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (EndoomEditor* editor = EditorOf(window); message == WM_CHAR && editor != nullptr) {
+        OnCharacter(window, *editor, static_cast<wchar_t>(wParam));
+        return 0;
+    }
+    return CallWindowProcW(endoomAnsiProc, window, message, wParam, lParam);
+}
+
 void OnCreate(HWND window, LPARAM createParam)
 {
     auto* editor = new (std::nothrow) EndoomEditor{};
@@ -619,6 +637,8 @@ void OnCreate(HWND window, LPARAM createParam)
         frame.cx + kMinColumns * editor->cell.cx + 2 * kMargin + GetSystemMetrics(SM_CXVSCROLL),
         frame.cy + kMinRows * editor->cell.cy + 2 * kMargin + GetSystemMetrics(SM_CYHSCROLL)};
     MoveWindow(window, 0, 0, frame.cx + content.cx, frame.cy + content.cy, FALSE);
+    endoomAnsiProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EndoomTypingProc)));
 }
 
 void OnDestroy(HWND window, EndoomEditor& editor)
@@ -703,12 +723,6 @@ LRESULT CALLBACK EndoomWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_KEYDOWN:
         if (editor != nullptr)
             OnKeyDown(window, *editor, wParam);
-        break;
-    case WM_CHAR:
-        if (editor != nullptr) {
-            OnCharacter(window, *editor, wParam);
-            return 0;
-        }
         break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:

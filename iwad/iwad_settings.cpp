@@ -8,18 +8,30 @@
 
 static const char kSection[] = "IWAD";
 
-void InitIwadSlots()
+static const char kIniName[] = "TARVOK.INI";
+
+// iniPath: TARVOK.INI beside the program, or the bare name (which Windows looks for in its own
+// folder) when that path does not fit. GetModuleFileNameA cuts a path too long for its buffer,
+// without a terminator under Wine and Windows XP; a cut path would name another file.
+static void FindIniPath()
 {
     char modulePath[kIniPathSize] = "";
-    GetModuleFileNameA(nullptr, modulePath, kIniPathSize);
+    DWORD moduleLength = GetModuleFileNameA(nullptr, modulePath, kIniPathSize);
     char* fileName = nullptr;
-    DWORD length = GetFullPathNameA(modulePath, kIniPathSize, app.iniPath, &fileName);
-    if (length == 0 || length >= kIniPathSize || fileName == nullptr) {
-        std::strcpy(app.iniPath, "TARVOK.INI");
-    } else {
-        size_t room = sizeof app.iniPath - static_cast<size_t>(fileName - app.iniPath);
-        std::snprintf(fileName, room, "%s", "TARVOK.INI");
+    DWORD length = moduleLength > 0 && moduleLength < kIniPathSize
+                       ? GetFullPathNameA(modulePath, kIniPathSize, app.iniPath, &fileName)
+                       : 0;
+    if (length == 0 || length >= kIniPathSize || fileName == nullptr ||
+        static_cast<size_t>(fileName - app.iniPath) + sizeof kIniName > sizeof app.iniPath) {
+        std::strcpy(app.iniPath, kIniName);
+        return;
     }
+    std::strcpy(fileName, kIniName);
+}
+
+void InitIwadSlots()
+{
+    FindIniPath();
     for (int n = 0; n < kIwadSlotCount; ++n) {
         std::snprintf(app.iwadSlots[n].key, kIwadKeySize, "IWAD%i", n);
         std::strcpy(app.iwadSlots[n].path, kEmptySlot);
@@ -36,11 +48,46 @@ static long ReadSettingsInteger(const char* key)
     return std::strtol(value, nullptr, 10);
 }
 
+// The bytes of the longest start of text that ends with a whole character and has at most limit
+// bytes, in the code page of the "A" calls: UTF-8 with the manifest, a single- or double-byte
+// code page on Windows before 10 1903.
+static size_t WholeCharacters(const char* text, size_t limit)
+{
+    const bool utf8 = GetACP() == CP_UTF8;
+    size_t end = 0;
+    while (text[end] != '\0') {
+        size_t next = end + 1;
+        if (utf8) {
+            while ((static_cast<unsigned char>(text[next]) & 0xC0) == 0x80)
+                ++next;
+        } else if (IsDBCSLeadByte(static_cast<BYTE>(text[end])) && text[next] != '\0') {
+            ++next;
+        }
+        if (next > limit)
+            break;
+        end = next;
+    }
+    return end;
+}
+
+// A slot's path, cut to the 511 bytes of the slot's buffer after its last whole character. The
+// value is read into a larger buffer first: GetPrivateProfileStringA cuts where the buffer ends,
+// and under Wine with UTF-8 it leaves the bytes between the last whole character and the cut as
+// they were.
+static void ReadSlotPath(IwadSlot& slot)
+{
+    char value[4 * kPathSize] = {};
+    GetPrivateProfileStringA(kSection, slot.key, kEmptySlot, value, sizeof value, app.iniPath);
+    const size_t length = WholeCharacters(value, kPathSize - 1);
+    std::memcpy(slot.path, value, length);
+    slot.path[length] = '\0';
+}
+
 void LoadIwadSettings()
 {
     app.useIwad = ReadSettingsInteger("UseIWAD") != 0;
     for (IwadSlot& slot : app.iwadSlots)
-        GetPrivateProfileStringA(kSection, slot.key, kEmptySlot, slot.path, kPathSize, app.iniPath);
+        ReadSlotPath(slot);
     long index = ReadSettingsInteger("IWADIndex");
     app.iwadIndex = index < 0 ? 0 : index > kIwadSlotCount - 1 ? kIwadSlotCount - 1 : index;
 }

@@ -336,7 +336,8 @@ bool ReplaceFile(const std::string& from, const char* to)
 
 // The temporary file of a save stands in the target's folder under a name of its own: '~' and
 // random letters and digits, as long as the target's name but 2 to 8 characters, so that its path
-// is no longer than the target's whenever the target's name has 2 characters or more.
+// is no longer than the target's whenever the target's name has 2 characters or more. Characters,
+// not bytes: a name in UTF-8 has fewer of them than bytes, and Windows measures a path in them.
 constexpr size_t kMinTemporaryName = 2;
 constexpr size_t kMaxTemporaryName = 8;
 constexpr uint64_t kTemporaryNameTries = 100;
@@ -409,8 +410,11 @@ std::FILE* CreateTemporaryBeside(const char* target, std::string& temporary)
 {
     const std::string path(target);
     const size_t nameStart = NameStart(path);
-    const size_t length =
-        std::clamp(path.size() - nameStart, kMinTemporaryName, kMaxTemporaryName);
+    // Every byte but UTF-8's continuation bytes starts a character.
+    const size_t characters = static_cast<size_t>(
+        std::count_if(path.begin() + static_cast<std::ptrdiff_t>(nameStart), path.end(),
+                      [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    const size_t length = std::clamp(characters, kMinTemporaryName, kMaxTemporaryName);
     uint64_t names = 1;
     for (size_t i = 1; i < length; ++i)
         names *= kTemporaryNameBase;

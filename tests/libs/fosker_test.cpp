@@ -450,6 +450,27 @@ TEST_F(FoskerSavePlanted, TriesEveryTemporaryNameAndFailsCleanlyWhenAllAreTaken)
     ExpectUntouched({"ab"});
 }
 
+// A name of two characters in six bytes of UTF-8 also gets temporary names of two characters, so
+// that the temporary path is no longer than the target's where Windows counts characters.
+TEST_F(FoskerSavePlanted, CountsTheCharactersOfAUtf8NameNotItsBytes)
+{
+    const std::string digits = "0123456789abcdefghijklmnopqrstuvwxyz";
+    for (char c : digits)
+        Plant(std::string("~") + c);
+    const std::string name = "\xE6\x97\xA5\xE6\x9C\xAC";  // two CJK characters
+    // Joined as bytes: under MinGW a path made from a narrow string reads it in the C library's
+    // locale, byte by byte, not as UTF-8.
+    std::string target = PathOf("x");
+    target.replace(target.size() - 1, 1, name);
+    EXPECT_FALSE(FoskerSaveWadFile(target.c_str(), wad_.get()));
+    ExpectUntouched({});
+
+    fs::remove(Folder() / "~q");
+    planted_.erase(std::find(planted_.begin(), planted_.end(), "~q"));
+    EXPECT_TRUE(FoskerSaveWadFile(target.c_str(), wad_.get()));
+    ExpectUntouched({name});
+}
+
 TEST_F(FoskerSave, LeavesNoTemporaryFileWhenTheReplaceFails)
 {
     Wad wad;

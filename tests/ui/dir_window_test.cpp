@@ -295,8 +295,11 @@ TEST_F(DirWindowTest, ListHoldsEntryIAsItemIWithNamesOfAtMostEightBytes)
                          {"E1M1", Bytes(3)},
                          {"COLORMAP", {}},
                          {"\xC0Z", {}}});
+    // The list shows text in the manifest's UTF-8 code page, where the byte 0xC0 alone is no
+    // character: it shows as U+FFFD, and the record keeps the byte.
     EXPECT_EQ(ItemTexts(List()),
-              (std::vector<std::string>{"COLORMAP", "ABC", "E1M1", "COLORMAP", "\xC0Z"}));
+              (std::vector<std::string>{"COLORMAP", "ABC", "E1M1", "COLORMAP", "\xEF\xBF\xBDZ"}));
+    EXPECT_EQ(app.currentWad->entries[4].name[0], '\xC0');
     EXPECT_EQ(SendMessageA(List(), LB_GETSELCOUNT, 0, 0), 1);
     EXPECT_GT(SendMessageA(List(), LB_GETSEL, 0, 0), 0);
 

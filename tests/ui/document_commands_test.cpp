@@ -12,40 +12,12 @@
 #include "app/menus.h"
 #include "pellam.h"
 #include "resource.h"
+#include "tests/ui/document_fixture.h"
 #include "tests/ui/harness.h"
 
 using namespace ui;
 
 namespace {
-
-void Put32(std::vector<uint8_t>& bytes, uint32_t value)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes.push_back(static_cast<uint8_t>(value >> shift));
-}
-
-void PutName(std::vector<uint8_t>& bytes, const char* name)
-{
-    char padded[8] = {};
-    std::strncpy(padded, name, 8);
-    bytes.insert(bytes.end(), padded, padded + 8);
-}
-
-// A small PWAD: one 4-byte lump and a zero-size marker.
-std::vector<uint8_t> SmallWad()
-{
-    std::vector<uint8_t> bytes = {'P', 'W', 'A', 'D'};
-    Put32(bytes, 2);
-    Put32(bytes, 16);
-    bytes.insert(bytes.end(), {'D', 'A', 'T', 'A'});
-    Put32(bytes, 12);
-    Put32(bytes, 4);
-    PutName(bytes, "LUMPA");
-    Put32(bytes, 16);
-    Put32(bytes, 0);
-    PutName(bytes, "MARKER");
-    return bytes;
-}
 
 // The entry count of a WAD file's header, or -1 when the file is too short to have one.
 int HeaderCount(const std::vector<uint8_t>& bytes)

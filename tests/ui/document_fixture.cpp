@@ -49,6 +49,34 @@ HWND OpenFixtureDocument(const std::vector<FixtureEntry>& entries, const std::st
     return window;
 }
 
+static void Put32(std::vector<uint8_t>& bytes, uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+static void PutName(std::vector<uint8_t>& bytes, const char* name)
+{
+    char padded[8] = {};
+    std::strncpy(padded, name, 8);
+    bytes.insert(bytes.end(), padded, padded + 8);
+}
+
+std::vector<uint8_t> SmallWad()
+{
+    std::vector<uint8_t> bytes = {'P', 'W', 'A', 'D'};
+    Put32(bytes, 2);
+    Put32(bytes, 16);
+    bytes.insert(bytes.end(), {'D', 'A', 'T', 'A'});
+    Put32(bytes, 12);
+    Put32(bytes, 4);
+    PutName(bytes, "LUMPA");
+    Put32(bytes, 16);
+    Put32(bytes, 0);
+    PutName(bytes, "MARKER");
+    return bytes;
+}
+
 void NotifyEntryList(int index, WORD notification)
 {
     HWND list = GetDlgItem(app.dirWnd, IDC_ENTRYLIST);

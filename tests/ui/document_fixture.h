@@ -23,6 +23,9 @@ void FillDocument(const std::vector<FixtureEntry>& entries, const std::string& t
 HWND OpenFixtureDocument(const std::vector<FixtureEntry>& entries,
                          const std::string& type = "PWAD");
 
+// The bytes of a small PWAD file: a 4-byte lump LUMPA ("DATA") and a zero-size MARKER.
+std::vector<uint8_t> SmallWad();
+
 // Selects entry index alone in the directory window's list and sends the list's notification,
 // as a user's click (LBN_SELCHANGE) or double-click (LBN_DBLCLK) does; then pumps.
 void NotifyEntryList(int index, WORD notification);

@@ -175,10 +175,11 @@ protected:
         Mouse(editor, WM_LBUTTONUP, cell, keys);
     }
 
+    // Each byte as the UTF-16 character of that code, as TranslateMessage posts a typed one.
     static void Type(const char* text)
     {
         for (const char* c = text; *c != '\0'; ++c) {
-            PostMessageA(GetFocus(), WM_CHAR, static_cast<unsigned char>(*c), 1);
+            PostMessageW(GetFocus(), WM_CHAR, static_cast<unsigned char>(*c), 1);
             Pump();
         }
     }
@@ -319,7 +320,7 @@ TEST_F(EndoomTest, TypingColoursBlinkAndErasingChangeExactlyTheirBytesAndAreSave
     // Typed at a click, in code page 437, moving right; the colours stay.
     Click(editor, {78, 20});
     EXPECT_EQ(app.docSaved, 1) << "a click changes nothing";
-    Type("Hi!\xE9");  // the last one is e acute in the ANSI code page
+    Type("Hi!\xE9");  // the last one is e acute, U+00E9
     put({78, 20}, 'H', -1);
     put({79, 20}, 'i', -1);
     put({0, 21}, '!', -1);  // the next row after the last column
@@ -594,6 +595,27 @@ TEST_F(EndoomTest, AfterItsEntryIsGoneItShowsAWarningAndTakesNoEdits)
         Expect("Save current wad before closing it?", Press(IDNO));
         Command(IDM_CLOSE);
         EXPECT_FALSE(IsWindow(editor)) << "Close closes the editor with the document";
+        Restart();
+    }
+}
+
+// Window > Close closes the editor, whether it shows its screen or only a warning.
+TEST_F(EndoomTest, WindowCloseClosesTheEditor)
+{
+    for (bool entryGone : {false, true}) {
+        SCOPED_TRACE(entryGone ? "entry deleted" : "entry there");
+        HWND editor = OpenScreen(std::vector<uint8_t>(kScreenBytes, 0x20));
+        ASSERT_NE(editor, nullptr);
+        if (entryGone) {
+            SendMessageA(app.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(app.dirWnd), 0);
+            NotifyEntryList(0, LBN_SELCHANGE);
+            Command(IDM_DELETEENTRY);
+            SendMessageA(app.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(editor), 0);
+            Pump();
+        }
+        Command(IDM_CLOSEWINDOW);
+        EXPECT_FALSE(IsWindow(editor));
+        EXPECT_TRUE(IsWindow(app.dirWnd)) << "the document stays open";
         Restart();
     }
 }

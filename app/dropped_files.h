@@ -1,0 +1,19 @@
+// Files dragged from Explorer and dropped on a window that takes them (DragAcceptFiles).
+#pragma once
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
+
+struct DroppedFiles {
+    std::vector<std::string> paths;  // full paths, of any length, in the order dropped
+    POINT point;                     // where they were dropped, in the window's client area
+};
+
+// What WM_DROPFILES carries; the drop is released (DragFinish).
+DroppedFiles TakeDroppedFiles(HDROP drop);
+
+bool IsFolder(const std::string& path);
