@@ -128,7 +128,8 @@ bool ChoosePaletteToExport(char* path, bool* raw)
 
 bool ChoosePictureToExport(char* path)
 {
-    return RunFileDialog(Kind::Save, path, kPngFilter, "png", "Export Picture", kSaveFlags);
+    return RunFileDialog(Kind::Save, path, kPngFilter, "png", "Export Picture", kSaveFlags,
+                         "Error saving file");
 }
 
 std::string FullPath(const char* path)
