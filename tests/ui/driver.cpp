@@ -303,13 +303,6 @@ void PressKey(WORD virtualKey, bool control, bool shift)
     SetKeyboardState(keys);
 }
 
-HWND CreatePlaceholderChild(const char* className, const char* title)
-{
-    HWND child = CreateMdiChild(className, title);
-    Pump();
-    return child;
-}
-
 HWND CreateDefaultChild(const char* title)
 {
     constexpr char kClass[] = "UiDefaultChild";
@@ -323,7 +316,9 @@ HWND CreateDefaultChild(const char* title)
         windowClass.lpszClassName = kClass;
         RegisterClassA(&windowClass);
     }
-    return CreatePlaceholderChild(kClass, title);
+    HWND child = CreateMdiChild(kClass, title);
+    Pump();
+    return child;
 }
 
 std::vector<HWND> ChildrenOfClass(const char* className)

@@ -85,8 +85,6 @@ void Command(int id);
 // WM_CHAR where the key types one.
 void PressKey(WORD virtualKey, bool control = false, bool shift = false);
 
-// A default-handling MDI child of one of the placeholder classes; it becomes active.
-HWND CreatePlaceholderChild(const char* className, const char* title);
 // An MDI child of a class of the driver's own, with default handling only and no menu: another
 // window on the document for the program's windows; it becomes active.
 HWND CreateDefaultChild(const char* title);

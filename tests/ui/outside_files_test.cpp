@@ -284,7 +284,7 @@ TEST_F(OutsideFilesTest, FilesDroppedOnTheDirectoryWindowBecomeEntriesBeforeTheO
         }
         OpenFixtureDocument({{"FIRST", Bytes(2)}, {"SECOND", {}}, {"THIRD", Bytes(3)}});
         // Another window on the document hears of the change once.
-        HWND other = CreatePlaceholderChild("MDITextureChild", "other");
+        HWND other = CreateDefaultChild("other");
         SetWindowLongPtrA(other, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CountDocumentChanges));
         documentChanges = 0;
         SendMessageA(app.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(app.dirWnd), 0);
