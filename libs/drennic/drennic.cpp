@@ -43,6 +43,13 @@ bool CopyData(const uint8_t* data, int32_t size, uint8_t** copy)
     return true;
 }
 
+void FreeCopies(std::vector<PellamEntry>& copies)
+{
+    for (PellamEntry& copy : copies)
+        std::free(copy.data);
+    copies.clear();
+}
+
 // The entries of the list that exist, ascending, each once.
 std::vector<int32_t> ListedIndices(const WadRecord* wad, const int32_t* indices)
 {
@@ -87,43 +94,33 @@ void CopyEntries(WadRecord* wad, const int32_t* indices)
     ReplaceClipboard(fresh);
 }
 
-void PasteEntries(WadRecord* wad, int32_t position)
+// Copies of the clipboard's entries, each with new bytes of its own and no id.
+void CopyClipboard(std::vector<PellamEntry>& copies)
 {
-    const size_t count = clipboard.size();
-    if (count == 0 || count > static_cast<size_t>(INT32_MAX - wad->numEntries))
-        return;
-    std::vector<WadDirEntry> entries(count);
-    std::vector<uint8_t*> data(count, nullptr);
-    // Every copy and the room in both arrays first, so that running out of memory changes nothing.
-    try {
-        for (size_t i = 0; i < count; ++i) {
-            entries[i] = clipboard[i].entry;
-            if (!CopyData(clipboard[i].data, entries[i].size, &data[i]))
-                throw std::bad_alloc();
+    copies.assign(clipboard.size(), PellamEntry{});
+    for (size_t i = 0; i < clipboard.size(); ++i) {
+        PellamEntry& copy = copies[i];
+        std::memcpy(copy.name, clipboard[i].entry.name, 8);
+        copy.size = clipboard[i].entry.size;
+        if (!CopyData(clipboard[i].data, copy.size, &copy.data)) {
+            FreeCopies(copies);
+            throw std::bad_alloc();
         }
-        wad->entries.reserve(wad->entries.size() + count);
-        wad->lumpData.reserve(wad->lumpData.size() + count);
-    } catch (const std::bad_alloc&) {
-        for (uint8_t* copy : data)
-            std::free(copy);
-        return;
     }
-    position = std::clamp(position, 0, wad->numEntries);
-    wad->entries.insert(wad->entries.begin() + position, entries.begin(), entries.end());
-    wad->lumpData.insert(wad->lumpData.begin() + position, data.begin(), data.end());
-    wad->numEntries += static_cast<int32_t>(count);
 }
 
 // Cut or Copy of the listed entries. Running out of memory comes before anything is moved, so the
 // record and the clipboard are then as they were.
-void TakeListed(WadRecord* wad, const int32_t* indices,
+bool TakeListed(WadRecord* wad, const int32_t* indices,
                 void (*operation)(WadRecord* wad, const int32_t* indices))
 {
     if (wad == nullptr || indices == nullptr)
-        return;
+        return false;
     try {
         operation(wad, indices);
+        return true;
     } catch (const std::bad_alloc&) {
+        return false;
     }
 }
 
@@ -140,14 +137,14 @@ void DrennicDeinitClipboard()
     std::vector<ClipEntry>().swap(clipboard);
 }
 
-void DrennicCutEntries(WadRecord* wad, const int32_t* indices)
+bool DrennicCutEntries(WadRecord* wad, const int32_t* indices)
 {
-    TakeListed(wad, indices, CutEntries);
+    return TakeListed(wad, indices, CutEntries);
 }
 
-void DrennicCopyEntries(WadRecord* wad, const int32_t* indices)
+bool DrennicCopyEntries(WadRecord* wad, const int32_t* indices)
 {
-    TakeListed(wad, indices, CopyEntries);
+    return TakeListed(wad, indices, CopyEntries);
 }
 
 bool DrennicIsEmpty()
@@ -155,12 +152,26 @@ bool DrennicIsEmpty()
     return clipboard.empty();
 }
 
-void DrennicPasteEntries(WadRecord* wad, int32_t position)
+bool DrennicGetEntries(std::vector<PellamEntry>& copies)
+{
+    try {
+        CopyClipboard(copies);
+        return true;
+    } catch (const std::bad_alloc&) {
+        copies.clear();
+        return false;
+    }
+}
+
+bool DrennicPasteEntries(WadRecord* wad, int32_t position)
 {
     if (wad == nullptr)
-        return;
-    try {
-        PasteEntries(wad, position);
-    } catch (const std::bad_alloc&) {
-    }
+        return false;
+    std::vector<PellamEntry> copies;
+    if (!DrennicGetEntries(copies))
+        return false;
+    if (PellamInsertEntries(wad, position, copies))
+        return true;
+    FreeCopies(copies);
+    return false;
 }

@@ -253,6 +253,9 @@ bool LoadWad(const char* path, WadRecord* wad)
     if (LumpBytes(wad->entries) > kMaxLumpBytes)
         return false;
     wad->lumpData.assign(static_cast<size_t>(count), nullptr);
+    wad->entryIds.resize(static_cast<size_t>(count));
+    for (uint32_t& id : wad->entryIds)
+        id = NewEntryId(wad);
     wad->numEntries = count;
     std::memcpy(wad->type, header, 4);
     wad->headerWord = dirOffset;

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "drennic.h"
+#include "failing_new.h"
 #include "pellam.h"
 #include "wad_fixture.h"
 
@@ -137,4 +139,75 @@ TEST_F(Drennic, KeepsEmptyEntriesEmptyAndDeinitFreesTheContent)
     EXPECT_TRUE(DrennicIsEmpty());
     DrennicInitClipboard();
     EXPECT_TRUE(DrennicIsEmpty());
+}
+
+TEST_F(Drennic, PastedEntriesAreNewAndGetEntriesGivesCopiesOfTheirOwn)
+{
+    Wad wad;
+    Fill(wad.get(), {"A", "B"});
+    const std::vector<uint32_t> ids = wad->entryIds;
+    const int32_t both[] = {0, 1, -1};
+    ASSERT_TRUE(DrennicCutEntries(wad.get(), both));
+    ASSERT_TRUE(DrennicPasteEntries(wad.get(), 0));
+    ExpectValid(wad.get());
+    EXPECT_GT(wad->entryIds[0], ids[1]) << "a paste makes new entries, even of a cut";
+
+    std::vector<PellamEntry> copies;
+    ASSERT_TRUE(DrennicGetEntries(copies));
+    ASSERT_EQ(copies.size(), 2u);
+    for (size_t k = 0; k < copies.size(); ++k) {
+        EXPECT_EQ(copies[k].id, 0u);
+        EXPECT_EQ(std::string(copies[k].name, 1), NameOf(wad->entries[k]));
+        ASSERT_EQ(copies[k].size, 1);
+        EXPECT_NE(copies[k].data, wad->lumpData[k]);
+        EXPECT_EQ(copies[k].data[0], wad->lumpData[k][0]);
+        std::free(copies[k].data);
+    }
+}
+
+TEST_F(Drennic, RunningOutOfMemoryLeavesTheRecordAndTheClipboardAsTheyWere)
+{
+    // What the clipboard holds, seen through a paste into a record of its own.
+    auto clipboardImage = [] {
+        Wad pasted;
+        EXPECT_TRUE(DrennicPasteEntries(pasted.get(), 0));
+        return Names(pasted.get());
+    };
+    const int32_t listed[] = {0, 2, -1};
+    const struct {
+        const char* label;
+        bool (*call)(WadRecord* wad, const int32_t* indices);
+    } calls[] = {
+        {"cut", DrennicCutEntries},
+        {"copy", DrennicCopyEntries},
+        {"paste", [](WadRecord* wad, const int32_t*) { return DrennicPasteEntries(wad, 1); }},
+        {"get entries",
+         [](WadRecord*, const int32_t*) {
+             std::vector<PellamEntry> copies;
+             const bool got = DrennicGetEntries(copies);
+             for (PellamEntry& copy : copies)
+                 std::free(copy.data);
+             return got;
+         }},
+    };
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.label);
+        Wad wad;
+        Fill(wad.get(), {"A", "B", "C"});
+        const int32_t first[] = {1, -1};
+        ASSERT_TRUE(DrennicCopyEntries(wad.get(), first));
+        const RecordImage before = ImageOf(wad.get());
+        const NameList clipboard = clipboardImage();
+        const int failures = ForEachAllocationFailure(
+            [&](const std::function<void()>& arm) {
+                arm();
+                return c.call(wad.get(), listed);
+            },
+            [&](bool succeeded) {
+                EXPECT_FALSE(succeeded);
+                EXPECT_EQ(ImageOf(wad.get()), before);
+                EXPECT_EQ(clipboardImage(), clipboard);
+            });
+        EXPECT_GT(failures, 0);
+    }
 }

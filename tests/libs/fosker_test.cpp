@@ -19,6 +19,7 @@
 #include "wad_fixture.h"
 
 using wadtest::Bytes;
+using wadtest::BytesOf;
 using wadtest::DataOf;
 using wadtest::ExpectValid;
 using wadtest::FolderTest;
@@ -42,11 +43,6 @@ void ExpectSameEntries(const WadRecord* a, const WadRecord* b)
         ASSERT_EQ(a->entries[i].size, b->entries[i].size) << "entry " << i;
         ASSERT_EQ(DataOf(a, i), DataOf(b, i)) << "entry " << i;
     }
-}
-
-Bytes BytesOf(const std::string& text)
-{
-    return Bytes(text.begin(), text.end());
 }
 
 // Makes a read-only file the way each platform knows it (the read-only attribute on Windows).
@@ -205,6 +201,22 @@ TEST_F(FoskerLoad, TakesAnEmptyWadAndReplacesTheDocumentHeld)
     EXPECT_EQ(wad->numEntries, 0);
     EXPECT_EQ(std::string(wad->type, 4), "PWAD");
     ExpectValid(wad.get());
+}
+
+TEST_F(FoskerLoad, GivesEveryEntryAnIdThatNoEarlierEntryOfTheRecordHad)
+{
+    WadImage image;
+    image.entries = {image.Lump("A", "a"), image.Lump("B", "b")};
+    const Bytes bytes = image.Build();
+    Wad wad;
+    wadtest::Fill(wad.get(), {"OLD1", "OLD2"});
+    uint32_t highest = wad->entryIds[1];
+    for (int load = 0; load < 2; ++load) {
+        ASSERT_TRUE(Load(bytes, wad.get()));
+        ExpectValid(wad.get());
+        EXPECT_GT(wad->entryIds[0], highest) << "load " << load;
+        highest = wad->entryIds[1];
+    }
 }
 
 TEST_F(FoskerLoad, RefusesEveryMalformedFile)

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "failing_new.h"
 #include "pellam.h"
 #include "wad_fixture.h"
 
@@ -292,4 +295,309 @@ TEST_F(PellamHexDump, ReadsOnlyTheBytesItShows)
     EXPECT_EQ(text.size(), 76u + 2 + 76);
     EXPECT_EQ(text.substr(60, 16), std::string(16, 'A'));
     wad->entries[0].size = 32;
+}
+
+namespace {
+
+std::vector<uint32_t> IdsOf(const WadRecord* wad)
+{
+    return wad->entryIds;
+}
+
+PellamEntry NewEntry(const std::string& name, const std::string& text = "")
+{
+    PellamEntry entry = {};
+    std::memcpy(entry.name, name.data(), std::min<size_t>(name.size(), 8));
+    entry.size = static_cast<int32_t>(text.size());
+    if (!text.empty()) {
+        entry.data = static_cast<uint8_t*>(std::malloc(text.size()));
+        std::memcpy(entry.data, text.data(), text.size());
+    }
+    return entry;
+}
+
+void FreeEntries(std::vector<PellamEntry>& entries)
+{
+    for (PellamEntry& entry : entries)
+        std::free(entry.data);
+    entries.clear();
+}
+
+}  // namespace
+
+TEST(PellamEntryIds, FollowTheirEntriesAndAreNeverGivenTwice)
+{
+    Wad wad;
+    Fill(wad.get(), {"A", "B", "C", "D"});
+    ExpectValid(wad.get());
+    const std::vector<uint32_t> first = IdsOf(wad.get());
+
+    // Edits around and on the entries keep each one's id.
+    PellamInsertEntry(wad.get(), 1, "NEW");
+    const int32_t deleted[] = {0, 3, -1};  // A and C
+    PellamDeleteEntries(wad.get(), deleted);
+    PellamDeleteEntry(wad.get(), 2);  // D
+    ASSERT_TRUE(PellamRenameEntry(wad.get(), 1, "RENAMED\0"));
+    const Bytes bytes = {1, 2, 3};
+    ASSERT_TRUE(PellamReplaceEntryBytes(wad.get(), 1, bytes.data(), 3));
+    ExpectValid(wad.get());
+    EXPECT_EQ(Names(wad.get()), (NameList{"NEW", "RENAMED"}));
+    EXPECT_EQ(wad->entryIds[1], first[1]);
+    EXPECT_GT(wad->entryIds[0], first.back());
+
+    // A new document in the same record, by New or by a load, gives new ids only.
+    const uint32_t before = wad->nextEntryId;
+    ASSERT_TRUE(PellamAllocWad(wad.get()));
+    Fill(wad.get(), {"A", "B"});
+    PellamDeallocWad(wad.get());
+    Fill(wad.get(), {"C"});
+    ExpectValid(wad.get());
+    EXPECT_GE(wad->entryIds[0], before + 2);
+}
+
+TEST(PellamFindEntryById, TriesTheHintThenLooksOutwards)
+{
+    Wad wad;
+    Fill(wad.get(), {"A", "B", "C", "D", "E"});
+    const std::vector<uint32_t> ids = IdsOf(wad.get());
+    const struct {
+        const char* label;
+        uint32_t id;
+        int32_t hint;
+        int32_t found;
+    } cases[] = {
+        {"at the hint", ids[2], 2, 2},
+        {"behind the hint", ids[0], 3, 0},
+        {"past the hint", ids[4], 1, 4},
+        {"a hint out of range", ids[3], 99, 3},
+        {"a negative hint", ids[1], -5, 1},
+        {"an id no entry has", ids[4] + 1, 2, -1},
+        {"id 0", 0, 0, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PellamFindEntryById(wad.get(), c.id, c.hint), c.found) << c.label;
+    Wad empty;
+    EXPECT_EQ(PellamFindEntryById(empty.get(), ids[0], 0), -1);
+}
+
+TEST(PellamTakeAndPutEntries, TakeThenPutGivesTheRecordBackWithTheSameBuffers)
+{
+    const struct {
+        const char* label;
+        std::vector<int32_t> indices;
+        NameList left;
+    } cases[] = {
+        {"none", {}, {"E0", "E1", "E2", "E3", "E4", "E5"}},
+        {"the first", {0}, {"E1", "E2", "E3", "E4", "E5"}},
+        {"the last", {5}, {"E0", "E1", "E2", "E3", "E4"}},
+        {"every second", {1, 3, 5}, {"E0", "E2", "E4"}},
+        {"a run", {2, 3, 4}, {"E0", "E1", "E5"}},
+        {"all", {0, 1, 2, 3, 4, 5}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Wad wad;
+        Fill(wad.get(), {"E0", "E1", "E2", "E3", "E4", "E5"});
+        const RecordImage before = ImageOf(wad.get());
+        const std::vector<uint8_t*> buffers = wad->lumpData;
+        std::vector<PellamEntry> taken;
+        ASSERT_TRUE(PellamTakeEntries(wad.get(), c.indices, taken));
+        ExpectValid(wad.get());
+        EXPECT_EQ(Names(wad.get()), c.left);
+        ASSERT_EQ(taken.size(), c.indices.size());
+        for (size_t k = 0; k < taken.size(); ++k) {
+            EXPECT_EQ(taken[k].data, buffers[c.indices[k]]);
+            EXPECT_EQ(taken[k].id, before.ids[c.indices[k]]);
+        }
+        ASSERT_TRUE(PellamPutEntries(wad.get(), c.indices, taken));
+        EXPECT_EQ(ImageOf(wad.get()), before);
+        EXPECT_EQ(wad->lumpData, buffers);
+        for (const PellamEntry& entry : taken)
+            EXPECT_EQ(entry.data, nullptr);  // the record's now
+    }
+}
+
+TEST(PellamTakeAndPutEntries, RefuseIndicesThatDoNotFitAndChangeNothing)
+{
+    const struct {
+        const char* label;
+        std::vector<int32_t> take, put;
+    } cases[] = {
+        {"descending", {2, 1}, {2, 1}},
+        {"repeated", {1, 1}, {1, 1}},
+        {"negative", {-1}, {-1}},
+        {"past the end", {3}, {5}},  // three entries; a put of one may reach index 3
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Wad wad;
+        Fill(wad.get(), {"A", "B", "C"});
+        const RecordImage before = ImageOf(wad.get());
+        std::vector<PellamEntry> taken;
+        EXPECT_FALSE(PellamTakeEntries(wad.get(), c.take, taken));
+        std::vector<PellamEntry> entries(c.put.size(), NewEntry("X"));
+        EXPECT_FALSE(PellamPutEntries(wad.get(), c.put, entries));
+        EXPECT_EQ(ImageOf(wad.get()), before);
+    }
+    Wad wad;
+    Fill(wad.get(), {"A"});
+    std::vector<PellamEntry> one(1, NewEntry("X"));
+    EXPECT_FALSE(PellamPutEntries(wad.get(), {0, 1}, one)) << "fewer entries than indices";
+    ASSERT_TRUE(PellamPutEntries(wad.get(), {1}, one)) << "appended";
+    EXPECT_EQ(Names(wad.get()), (NameList{"A", "X"}));
+}
+
+TEST(PellamInsertEntries, PutsTheRunBeforeTheIndexWithNewIds)
+{
+    const struct {
+        int32_t index;
+        NameList expected;
+    } cases[] = {
+        {0, {"X", "Y", "A", "B"}}, {1, {"A", "X", "Y", "B"}},       {2, {"A", "B", "X", "Y"}},
+        {-3, {"X", "Y", "A", "B"}}, {INT32_MAX, {"A", "B", "X", "Y"}},
+    };
+    for (const auto& c : cases) {
+        Wad wad;
+        Fill(wad.get(), {"A", "B"});
+        const uint32_t next = wad->nextEntryId;
+        std::vector<PellamEntry> run = {NewEntry("X", "xx"), NewEntry("Y")};
+        uint8_t* const xBytes = run[0].data;
+        ASSERT_TRUE(PellamInsertEntries(wad.get(), c.index, run));
+        ExpectValid(wad.get());
+        EXPECT_EQ(Names(wad.get()), c.expected) << "index " << c.index;
+        const int32_t x = PellamGetEntryIndex(wad.get(), "X");
+        EXPECT_EQ(wad->lumpData[x], xBytes) << "taken, not copied";
+        EXPECT_EQ(wad->entryIds[x], next);
+        EXPECT_EQ(run[0].id, next);
+        EXPECT_EQ(run[1].id, next + 1);
+        EXPECT_EQ(run[0].data, nullptr);
+    }
+}
+
+TEST(PellamInsertEntries, RefusesEntriesThatBreakTheRecordsRules)
+{
+    Wad wad;
+    Fill(wad.get(), {"A"});
+    const RecordImage before = ImageOf(wad.get());
+    std::vector<PellamEntry> negative = {NewEntry("OK", "ok"), NewEntry("NEG")};
+    negative[1].size = -1;
+    std::vector<PellamEntry> noData = {NewEntry("NODATA")};
+    noData[0].size = 4;
+    EXPECT_FALSE(PellamInsertEntries(wad.get(), 0, negative));
+    EXPECT_FALSE(PellamInsertEntries(wad.get(), 0, noData));
+    EXPECT_EQ(ImageOf(wad.get()), before);
+    EXPECT_NE(negative[0].data, nullptr) << "still the caller's";
+    FreeEntries(negative);
+    std::vector<PellamEntry> none;
+    EXPECT_TRUE(PellamInsertEntries(wad.get(), 0, none));
+    EXPECT_EQ(ImageOf(wad.get()), before);
+}
+
+TEST(PellamEntryChanges, RenameReplaceAndSwapReportWhatTheyRefuse)
+{
+    Wad wad;
+    Fill(wad.get(), {"A", "B"});
+    const char hidden[8] = {'V', 'I', 'L', 'E', '\0', 'X', 'Y', 'Z'};
+    EXPECT_TRUE(PellamRenameEntry(wad.get(), 1, hidden));
+    EXPECT_EQ(std::memcmp(wad->entries[1].name, hidden, 8), 0) << "all 8 bytes as given";
+
+    const Bytes bytes = {7, 8};
+    EXPECT_TRUE(PellamReplaceEntryBytes(wad.get(), 0, bytes.data(), 2));
+    EXPECT_EQ(DataOf(wad.get(), 0), bytes);
+    EXPECT_EQ(Names(wad.get())[0], "A");
+    EXPECT_TRUE(PellamReplaceEntryBytes(wad.get(), 0, nullptr, 0));
+    EXPECT_EQ(wad->lumpData[0], nullptr);
+
+    uint8_t* mine = static_cast<uint8_t*>(std::malloc(3));
+    std::memcpy(mine, "abc", 3);
+    uint8_t* swapped = mine;
+    int32_t size = 3;
+    uint8_t* const old = wad->lumpData[1];
+    EXPECT_TRUE(PellamSwapEntryData(wad.get(), 1, &swapped, &size));
+    EXPECT_EQ(wad->lumpData[1], mine);
+    EXPECT_EQ(wad->entries[1].size, 3);
+    EXPECT_EQ(swapped, old);
+    EXPECT_EQ(size, 1);
+    std::free(swapped);
+
+    const RecordImage before = ImageOf(wad.get());
+    uint8_t* none = nullptr;
+    int32_t claimed = 5;
+    int32_t negative = -1;
+    const struct {
+        const char* label;
+        bool result;
+    } refused[] = {
+        {"rename out of range", PellamRenameEntry(wad.get(), 2, "X")},
+        {"rename of no name", PellamRenameEntry(wad.get(), 0, nullptr)},
+        {"replace out of range", PellamReplaceEntryBytes(wad.get(), -1, bytes.data(), 2)},
+        {"replace of a negative size", PellamReplaceEntryBytes(wad.get(), 0, bytes.data(), -2)},
+        {"replace without data", PellamReplaceEntryBytes(wad.get(), 0, nullptr, 2)},
+        {"replace with a name out of range", PellamReplaceEntry(wad.get(), 9, "X", nullptr, 0)},
+        {"swap in no buffer for a size", PellamSwapEntryData(wad.get(), 0, &none, &claimed)},
+        {"swap in a negative size", PellamSwapEntryData(wad.get(), 0, &none, &negative)},
+        {"swap out of range", PellamSwapEntryData(wad.get(), 2, &none, &negative)},
+    };
+    for (const auto& c : refused)
+        EXPECT_FALSE(c.result) << c.label;
+    EXPECT_EQ(ImageOf(wad.get()), before);
+}
+
+TEST(PellamOutOfMemory, EveryCallThatGrowsTheRecordLeavesItAsItWas)
+{
+    // Each call from a record of 20 entries whose arrays are full, so that growing them needs
+    // memory; every allocation inside it fails in turn.
+    using Arm = std::function<void()>;
+    const struct {
+        const char* label;
+        bool (*call)(WadRecord* wad, const Arm& arm);
+    } calls[] = {
+        {"insert one",
+         [](WadRecord* wad, const Arm& arm) {
+             arm();
+             return PellamInsertEntry(wad, 3, "NEW");
+         }},
+        {"insert a run",
+         [](WadRecord* wad, const Arm& arm) {
+             std::vector<PellamEntry> run(3, PellamEntry{{'R'}, nullptr, 0, 0});
+             arm();
+             return PellamInsertEntries(wad, 5, run);
+         }},
+        {"put",
+         [](WadRecord* wad, const Arm& arm) {
+             std::vector<PellamEntry> run(2, PellamEntry{{'P'}, nullptr, 0, 0});
+             const std::vector<int32_t> indices = {0, 21};
+             arm();
+             return PellamPutEntries(wad, indices, run);
+         }},
+        {"take",
+         [](WadRecord* wad, const Arm& arm) {
+             const std::vector<int32_t> indices = {1, 2, 19};
+             std::vector<PellamEntry> taken;
+             arm();
+             const bool took = PellamTakeEntries(wad, indices, taken);
+             for (PellamEntry& entry : taken)
+                 std::free(entry.data);
+             return took;
+         }},
+    };
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.label);
+        Wad wad;
+        for (int i = 0; i < 20; ++i)
+            AddEntry(wad.get(), "E" + std::to_string(i), "bytes");
+        wad->entries.shrink_to_fit();
+        wad->lumpData.shrink_to_fit();
+        wad->entryIds.shrink_to_fit();
+        const RecordImage before = ImageOf(wad.get());
+        const int failures = ForEachAllocationFailure(
+            [&](const Arm& arm) { return c.call(wad.get(), arm); },
+            [&](bool succeeded) {
+                EXPECT_FALSE(succeeded);
+                EXPECT_EQ(ImageOf(wad.get()), before);
+            });
+        EXPECT_GT(failures, 0);
+        ExpectValid(wad.get());
+        EXPECT_NE(ImageOf(wad.get()), before) << "the run without a failure did its work";
+    }
 }

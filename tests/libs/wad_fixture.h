@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "pellam.h"
@@ -44,6 +46,11 @@ inline std::vector<std::string> Names(const WadRecord* wad)
     return names;
 }
 
+inline Bytes BytesOf(const std::string& text)
+{
+    return Bytes(text.begin(), text.end());
+}
+
 inline Bytes DataOf(const WadRecord* wad, int32_t index)
 {
     const uint8_t* data = wad->lumpData[index];
@@ -56,12 +63,57 @@ inline void ExpectValid(const WadRecord* wad)
     ASSERT_GE(wad->numEntries, 0);
     ASSERT_EQ(wad->entries.size(), static_cast<size_t>(wad->numEntries));
     ASSERT_EQ(wad->lumpData.size(), static_cast<size_t>(wad->numEntries));
+    ASSERT_EQ(wad->entryIds.size(), static_cast<size_t>(wad->numEntries));
     for (int32_t i = 0; i < wad->numEntries; ++i) {
         ASSERT_GE(wad->entries[i].size, 0) << "entry " << i;
         if (wad->entries[i].size > 0) {
             ASSERT_NE(wad->lumpData[i], nullptr) << "entry " << i;
         }
+        // Ids are given from the counter, which has not gone round in a test.
+        ASSERT_NE(wad->entryIds[i], 0u) << "entry " << i;
+        ASSERT_LT(wad->entryIds[i], wad->nextEntryId) << "entry " << i;
     }
+    std::vector<uint32_t> ids = wad->entryIds;
+    std::sort(ids.begin(), ids.end());
+    ASSERT_TRUE(std::adjacent_find(ids.begin(), ids.end()) == ids.end()) << "an id twice";
+}
+
+// What an edit, an undo or a redo may change in a record, as plain values.
+struct RecordImage {
+    std::string type;
+    std::vector<std::string> names;  // all 8 bytes
+    std::vector<int32_t> sizes;
+    std::vector<Bytes> bytes;
+    std::vector<uint32_t> ids;
+
+    bool operator==(const RecordImage& other) const
+    {
+        return std::tie(type, names, sizes, bytes, ids) ==
+               std::tie(other.type, other.names, other.sizes, other.bytes, other.ids);
+    }
+    bool operator!=(const RecordImage& other) const { return !(*this == other); }
+};
+
+inline void PrintTo(const RecordImage& image, std::ostream* out)
+{
+    *out << image.type << " {";
+    for (size_t i = 0; i < image.names.size(); ++i)
+        *out << (i > 0 ? ", " : "") << image.names[i].c_str() << "#" << image.ids[i] << ":"
+             << image.sizes[i];
+    *out << "}";
+}
+
+inline RecordImage ImageOf(const WadRecord* wad)
+{
+    RecordImage image;
+    image.type.assign(wad->type, 4);
+    for (int32_t i = 0; i < wad->numEntries; ++i) {
+        image.names.emplace_back(wad->entries[i].name, 8);
+        image.sizes.push_back(wad->entries[i].size);
+        image.bytes.push_back(DataOf(wad, i));
+        image.ids.push_back(wad->entryIds[i]);
+    }
+    return image;
 }
 
 // Appends an entry of that name whose bytes are the name's text (an empty text: no data).
