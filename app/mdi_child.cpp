@@ -99,14 +99,8 @@ void MarkDocumentChanged(HWND source, DocumentChange change)
 
 void WriteEntryBytes(HWND source, int32_t index, const std::vector<uint8_t>& bytes)
 {
-    WadRecord& wad = *app.currentWad;
-    const uint8_t* before = wad.lumpData[static_cast<size_t>(index)];
-    char name[9] = {};
-    std::memcpy(name, wad.entries[static_cast<size_t>(index)].name, 8);
-    PellamReplaceEntry(&wad, index, name, bytes.data(), static_cast<int32_t>(bytes.size()));
-    // The new copy is made while the old buffer still lives, so an unchanged pointer to bytes
-    // means that there was no memory for the copy.
-    if (!bytes.empty() && wad.lumpData[static_cast<size_t>(index)] == before)
+    if (!PellamReplaceEntryBytes(app.currentWad, index, bytes.data(),
+                                 static_cast<int32_t>(bytes.size())))
         FatalError("Memory allocation failed");
     MarkDocumentChanged(source, DocumentChange::lump);
 }

@@ -174,7 +174,7 @@ void RenameEntry(const DirView& view, const EntrySelection& selection)
                         reinterpret_cast<LPARAM>(nameBuffer)) != 1)
         return;
     const Hourglass busy;
-    std::memcpy(app.currentWad->entries[static_cast<size_t>(index)].name, nameBuffer, 8);
+    PellamRenameEntry(app.currentWad, index, nameBuffer);
     FinishEdit(view);
 }
 
@@ -285,25 +285,23 @@ const char* ReadDroppedLump(const std::string& path, DroppedLump& lump)
 // behind them; the record takes their buffers.
 void InsertLumps(int32_t position, const std::vector<DroppedLump>& lumps)
 {
-    std::vector<WadDirEntry> entries(lumps.size());
-    std::vector<uint8_t*> data(lumps.size());
-    for (size_t i = 0; i < lumps.size(); ++i) {
-        std::memcpy(entries[i].name, lumps[i].name, 8);
-        entries[i].size = lumps[i].size;
-        data[i] = lumps[i].data;
-        if (lumps[i].size == 0) {
-            std::free(data[i]);  // an empty entry has no buffer
-            data[i] = nullptr;
-        }
-    }
-    WadRecord* wad = app.currentWad;
+    std::vector<PellamEntry> entries;
     try {
-        wad->entries.insert(wad->entries.begin() + position, entries.begin(), entries.end());
-        wad->lumpData.insert(wad->lumpData.begin() + position, data.begin(), data.end());
+        entries.resize(lumps.size());
     } catch (const std::bad_alloc&) {
         FatalError("Memory allocation failure");
     }
-    wad->numEntries = static_cast<int32_t>(wad->entries.size());
+    for (size_t i = 0; i < lumps.size(); ++i) {
+        std::memcpy(entries[i].name, lumps[i].name, 8);
+        entries[i].size = lumps[i].size;
+        entries[i].data = lumps[i].data;
+        if (lumps[i].size == 0) {
+            std::free(entries[i].data);  // an empty entry has no buffer
+            entries[i].data = nullptr;
+        }
+    }
+    if (!PellamInsertEntries(app.currentWad, position, entries))
+        FatalError("Memory allocation failure");
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "map/map_commands.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "app/app_state.h"
@@ -28,9 +27,9 @@ std::vector<int32_t> MapEntries(const LumpsMapRange& range)
     return indices;
 }
 
-// The name of the map that the clipboard holds alone (a marker and its lumps, nothing else),
-// and its entry count; an empty name when it holds anything else. Reads a copy of it.
-std::string ClipboardMap(int32_t* count)
+// The name of the map that the clipboard holds alone (a marker and its lumps, nothing else); an
+// empty name when it holds anything else. Reads a copy of it.
+std::string ClipboardMap()
 {
     WadRecord clip = {};
     DrennicPasteEntries(&clip, 0);
@@ -38,7 +37,6 @@ std::string ClipboardMap(int32_t* count)
     std::string name;
     if (LumpsFindMap(clip, 0, &range) && range.end == clip.numEntries)
         name = NameOf(RefToEntry(clip, 0));
-    *count = clip.numEntries;
     PellamDeallocWad(&clip);
     return name;
 }
@@ -50,8 +48,7 @@ bool PasteOverMap(EntryRef& marker, const LumpsMapRange& range)
         Tell("Clipboard is empty", MB_ICONINFORMATION);
         return false;
     }
-    int32_t count = 0;
-    const std::string pasted = ClipboardMap(&count);
+    const std::string pasted = ClipboardMap();
     if (pasted.empty()) {
         Tell("The clipboard holds no map. Copy or cut a map (its marker and its lumps) first.",
              MB_ICONINFORMATION);
@@ -66,14 +63,11 @@ bool PasteOverMap(EntryRef& marker, const LumpsMapRange& range)
     WadRecord* wad = app.currentWad;
     // The copy goes in behind the map before the map goes, so that a paste that runs out of
     // memory leaves the document as it was.
-    const int32_t before = wad->numEntries;
-    DrennicPasteEntries(wad, range.end);
-    if (wad->numEntries != before + count) {
+    if (!DrennicPasteEntries(wad, range.end)) {
         Tell("Memory allocation failed", MB_ICONWARNING);
         return false;
     }
-    std::memcpy(wad->entries[static_cast<size_t>(range.end)].name,
-                wad->entries[static_cast<size_t>(range.marker)].name, 8);
+    PellamRenameEntry(wad, range.end, wad->entries[static_cast<size_t>(range.marker)].name);
     PellamDeleteEntries(wad, MapEntries(range).data());
     return true;
 }
@@ -138,9 +132,7 @@ bool RunMapCommand(HWND window, int command, EntryRef& marker)
         DrennicCopyEntries(app.currentWad, MapEntries(range).data());
         return false;
     case IDM_CUT: {
-        const int32_t before = app.currentWad->numEntries;
-        DrennicCutEntries(app.currentWad, MapEntries(range).data());
-        if (app.currentWad->numEntries == before) {
+        if (!DrennicCutEntries(app.currentWad, MapEntries(range).data())) {
             Tell("Memory allocation failed", MB_ICONWARNING);
             return false;
         }

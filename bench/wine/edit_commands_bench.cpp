@@ -78,20 +78,16 @@ bool LoadWad(const char* path)
 bool LoadSynthetic(int count)
 {
     PellamDeallocWad(app.currentWad);
-    WadRecord* wad = app.currentWad;
+    std::vector<PellamEntry> entries(static_cast<size_t>(count), PellamEntry{});
     for (int i = 0; i < count; ++i) {
-        WadDirEntry entry = {};
         char name[16];
         std::snprintf(name, sizeof name, "L%07d", i);
-        std::memcpy(entry.name, name, 8);
-        entry.size = 256;
-        auto* data = static_cast<uint8_t*>(std::malloc(256));
-        std::memset(data, i & 0xFF, 256);
-        wad->entries.push_back(entry);
-        wad->lumpData.push_back(data);
+        std::memcpy(entries[i].name, name, 8);
+        entries[i].size = 256;
+        entries[i].data = static_cast<uint8_t*>(std::malloc(256));
+        std::memset(entries[i].data, i & 0xFF, 256);
     }
-    wad->numEntries = count;
-    return true;
+    return PellamInsertEntries(app.currentWad, 0, entries);
 }
 
 HWND List()

@@ -108,14 +108,10 @@ void SyntheticWad(int count)
 {
     PellamDeallocWad(app.currentWad);
     for (int i = 0; i < count; ++i) {
-        WadDirEntry entry = {};
         char name[16];
         std::snprintf(name, sizeof name, "L%07d", i);
-        std::memcpy(entry.name, name, 8);
-        app.currentWad->entries.push_back(entry);
-        app.currentWad->lumpData.push_back(nullptr);
+        PellamInsertEntry(app.currentWad, i, name);
     }
-    app.currentWad->numEntries = count;
 }
 
 }  // namespace

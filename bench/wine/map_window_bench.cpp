@@ -35,17 +35,9 @@ using ui::Pump;
 
 void Append(WadRecord* wad, const char* name, const std::vector<uint8_t>& bytes)
 {
-    WadDirEntry entry = {};
-    std::memcpy(entry.name, name, std::min(std::strlen(name), sizeof entry.name));
-    entry.size = static_cast<int32_t>(bytes.size());
-    uint8_t* data = nullptr;
-    if (!bytes.empty()) {
-        data = static_cast<uint8_t*>(std::malloc(bytes.size()));
-        std::memcpy(data, bytes.data(), bytes.size());
-    }
-    wad->entries.push_back(entry);
-    wad->lumpData.push_back(data);
-    ++wad->numEntries;
+    PellamInsertEntry(wad, wad->numEntries, name);
+    PellamReplaceEntryBytes(wad, wad->numEntries - 1, bytes.data(),
+                            static_cast<int32_t>(bytes.size()));
 }
 
 void Put16(std::vector<uint8_t>& bytes, int value)

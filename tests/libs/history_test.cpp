@@ -120,10 +120,11 @@ TEST_F(HistoryTest, UndoPutsTheRecordBackExactlyAndRedoGivesWhatTheStepGave)
              return Insert(h, 4, {"MAP02", "THINGS"}) && HistoryRenameEntry(h, 4, "E1\0\0\0\0\0\0") &&
                     Delete(h, {1, 2, 3});
          }},
-        {"Edit the same lump twice around a delete",
+        {"New bytes twice, a delete, new bytes at the same index for another entry",
          [](History* h) {
              return Replace(h, 3, "first") && Replace(h, 3, "second") && Delete(h, {0}) &&
-                    Replace(h, 2, "third") && HistoryRenameEntry(h, 2, "EDITED\0\0");
+                    Replace(h, 3, "third") && HistoryRenameEntry(h, 2, "EDITED\0\0") &&
+                    Replace(h, 2, "fourth");
          }},
     };
     for (const auto& c : commands) {

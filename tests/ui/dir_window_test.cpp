@@ -340,7 +340,12 @@ TEST_F(DirWindowTest, SelectionQueriesReadTheListUpToNumEntries)
         SendMessageA(List(), LB_SETSEL, FALSE, -1);
         for (int item : c.selected)
             SendMessageA(List(), LB_SETSEL, TRUE, item);
-        app.currentWad->numEntries = c.numEntries;
+        // The record shrinks below the list: its last entries leave it for the case.
+        std::vector<int32_t> tail;
+        for (int32_t i = c.numEntries; i < 5; ++i)
+            tail.push_back(i);
+        std::vector<PellamEntry> taken;
+        ASSERT_TRUE(PellamTakeEntries(app.currentWad, tail, taken));
         EXPECT_EQ(FirstSelected(List()), c.first);
         EXPECT_EQ(AnySelected(List()), c.any);
         EXPECT_EQ(OneSelected(List()), c.one);
@@ -350,7 +355,7 @@ TEST_F(DirWindowTest, SelectionQueriesReadTheListUpToNumEntries)
         indices.resize(c.collected.size());
         EXPECT_EQ(indices, c.collected);
         CollectSelected(List(), nullptr, c.capacity);
-        app.currentWad->numEntries = 5;
+        ASSERT_TRUE(PellamPutEntries(app.currentWad, tail, taken));
     }
 }
 

@@ -1,8 +1,6 @@
 // How the windows on one document follow each other's changes: an entry found again after the
 // directory changed, the directory window hearing of another window's change, and a range of
 // entries selected for another window.
-#include <algorithm>
-#include <cstring>
 
 #include "app/entry_ref.h"
 #include "app/mdi_child.h"
@@ -19,13 +17,9 @@ namespace {
 WadRecord Directory(const std::vector<const char*>& names)
 {
     WadRecord wad = {};
-    for (const char* name : names) {
-        WadDirEntry entry = {};
-        std::memcpy(entry.name, name, std::min(std::strlen(name), sizeof entry.name));
-        wad.entries.push_back(entry);
-        wad.lumpData.push_back(nullptr);
-    }
-    wad.numEntries = static_cast<int32_t>(names.size());
+    PellamDeallocWad(&wad);
+    for (const char* name : names)
+        PellamInsertEntry(&wad, wad.numEntries, name);
     return wad;
 }
 

@@ -18,23 +18,22 @@ void FillDocument(const std::vector<FixtureEntry>& entries, const std::string& t
     PellamDeallocWad(wad);
     std::memset(wad->type, 0, 4);
     std::memcpy(wad->type, type.data(), type.size() < 4 ? type.size() : 4);
-    for (const FixtureEntry& fixture : entries) {
-        WadDirEntry entry = {};
-        std::memcpy(entry.name, fixture.name.data(), fixture.name.size() < 8 ? fixture.name.size() : 8);
-        uint8_t* data = nullptr;
-        if (fixture.size < 0) {
-            entry.size = static_cast<int32_t>(fixture.data.size());
-            if (!fixture.data.empty()) {
-                data = static_cast<uint8_t*>(std::malloc(fixture.data.size()));
-                std::memcpy(data, fixture.data.data(), fixture.data.size());
-            }
-        } else {
-            entry.size = static_cast<int32_t>(static_cast<uint32_t>(fixture.size));
+    std::vector<PellamEntry> made(entries.size(), PellamEntry{});
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const FixtureEntry& fixture = entries[i];
+        std::memcpy(made[i].name, fixture.name.data(), fixture.name.size() < 8 ? fixture.name.size() : 8);
+        made[i].size = fixture.size < 0 ? static_cast<int32_t>(fixture.data.size()) : 0;
+        if (made[i].size > 0) {
+            made[i].data = static_cast<uint8_t*>(std::malloc(fixture.data.size()));
+            std::memcpy(made[i].data, fixture.data.data(), fixture.data.size());
         }
-        wad->entries.push_back(entry);
-        wad->lumpData.push_back(data);
     }
-    wad->numEntries = static_cast<int32_t>(entries.size());
+    if (!PellamInsertEntries(wad, 0, made))
+        std::abort();
+    // A size without data, which no library call makes: written in place.
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].size >= 0)
+            wad->entries[i].size = static_cast<int32_t>(static_cast<uint32_t>(entries[i].size));
 }
 
 HWND OpenFixtureDocument(const std::vector<FixtureEntry>& entries, const std::string& type)

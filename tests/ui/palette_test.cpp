@@ -57,25 +57,10 @@ protected:
     // Replaces an entry's bytes as the directory window's import would.
     void ReplaceData(const char* name, const uint8_t* bytes, int32_t size)
     {
-        const int i = Index(name);
-        std::free(app.currentWad->lumpData[i]);
-        uint8_t* data = nullptr;
-        if (bytes != nullptr) {
-            data = static_cast<uint8_t*>(std::malloc(size));
-            std::memcpy(data, bytes, size);
-        }
-        app.currentWad->lumpData[i] = data;
-        app.currentWad->entries[i].size = size;
+        ASSERT_TRUE(PellamReplaceEntryBytes(app.currentWad, Index(name), bytes, size)) << name;
     }
 
-    void DeleteEntry(const char* name)
-    {
-        const int i = Index(name);
-        std::free(app.currentWad->lumpData[i]);
-        app.currentWad->lumpData.erase(app.currentWad->lumpData.begin() + i);
-        app.currentWad->entries.erase(app.currentWad->entries.begin() + i);
-        --app.currentWad->numEntries;
-    }
+    void DeleteEntry(const char* name) { PellamDeleteEntry(app.currentWad, Index(name)); }
 
     static std::vector<HWND> Editors() { return ChildrenOfClass("MDIPlaypalChild"); }
 
