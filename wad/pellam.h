@@ -84,12 +84,13 @@ bool PellamTakeEntries(WadRecord* wad, const std::vector<int32_t>& indices,
 // The inverse of PellamTakeEntries: puts entries[k] into the record so that it stands at
 // indices[k] afterwards (strictly ascending, each below the new count), in one pass; the others
 // keep their order. Taking entries and putting them back at their indices gives the record
-// exactly as it was, ids included. The record takes ownership of the data: on true each element's
-// data is set to null and its id to the entry's id, a new one where it was 0 (a nonzero id must
-// be one the entry had in this record). The entries are taken as given, so they must keep the
-// record's rules (no negative size, data for a positive size). False, with nothing changed and
-// the caller still the owner, for indices that do not fit or when memory ran out; there is no
-// new memory to find when the record held at least that many entries before.
+// exactly as it was, ids included (filePos, which only a load sets and nobody reads, is 0 for
+// an entry put in). The record takes ownership of the data: on true each element's data is set
+// to null and its id to the entry's id, a new one where it was 0 (a nonzero id must be one the
+// entry had in this record). The entries are taken as given, so they must keep the record's
+// rules (no negative size, data for a positive size). False, with nothing changed and the caller
+// still the owner, for indices that do not fit or when memory ran out; it needs no memory when
+// the record has held as many entries since it was last emptied or loaded.
 bool PellamPutEntries(WadRecord* wad, const std::vector<int32_t>& indices,
                       std::vector<PellamEntry>& entries);
 

@@ -127,11 +127,16 @@ namespace {
 
 // Turns the record from one side of the change to the other. Only a put of entries can fail
 // (memory), and it cannot when the record has held that many entries since the history began:
-// the record's arrays keep their room.
+// the record's arrays keep their room. (Any change fails on a record that was changed
+// structurally without the history, against its contract.)
 bool Toggle(History* history, Change& change)
 {
     WadRecord* wad = history->wad;
     const int64_t heldBefore = change.Held();
+    // A record changed behind the history's back may have lost the entry: refused, not written.
+    if ((change.kind == ChangeKind::name || change.kind == ChangeKind::data) &&
+        !IsValidIndex(wad, change.index))
+        return false;
     switch (change.kind) {
     case ChangeKind::entries:
         if (change.held) {
@@ -221,6 +226,24 @@ void MakeRoomForChange(History* history)
     std::vector<Change>& changes = history->open.changes;
     if (changes.size() == changes.capacity())
         changes.reserve(std::max<size_t>(4, changes.capacity() * 2));
+}
+
+// Whether a change that needs no memory of its own can be made: a step open and not failed,
+// arguments that hold (valid() is asked only then), and room to log it. Else the open step is
+// taken back and the answer is false.
+template <typename Valid>
+bool ReadyForChange(History* history, Valid valid)
+{
+    if (!CanChange(history))
+        return false;
+    if (!valid())
+        return FailOpenStep(history);
+    try {
+        MakeRoomForChange(history);
+    } catch (const std::bad_alloc&) {
+        return FailOpenStep(history);
+    }
+    return true;
 }
 
 void Log(History* history, Change&& change)
@@ -535,15 +558,9 @@ bool HistoryInsertEntries(History* history, int32_t index, std::vector<PellamEnt
 
 bool HistoryRenameEntry(History* history, int32_t index, const char* name)
 {
-    if (!CanChange(history))
+    if (!ReadyForChange(history,
+                        [&] { return name != nullptr && IsValidIndex(history->wad, index); }))
         return false;
-    if (name == nullptr || !IsValidIndex(history->wad, index))
-        return FailOpenStep(history);
-    try {
-        MakeRoomForChange(history);
-    } catch (const std::bad_alloc&) {
-        return FailOpenStep(history);
-    }
     Change change(ChangeKind::name);
     change.index = index;
     std::memcpy(change.name, history->wad->entries[index].name, 8);
@@ -554,15 +571,10 @@ bool HistoryRenameEntry(History* history, int32_t index, const char* name)
 
 bool HistorySetEntryData(History* history, int32_t index, uint8_t* data, int32_t size)
 {
-    if (!CanChange(history))
+    if (!ReadyForChange(history, [&] {
+            return IsValidIndex(history->wad, index) && size >= 0 && (size == 0 || data != nullptr);
+        }))
         return false;
-    if (!IsValidIndex(history->wad, index) || size < 0 || (size > 0 && data == nullptr))
-        return FailOpenStep(history);
-    try {
-        MakeRoomForChange(history);
-    } catch (const std::bad_alloc&) {
-        return FailOpenStep(history);
-    }
     Change change(ChangeKind::data);
     change.index = index;
     change.data = data;
@@ -594,13 +606,8 @@ bool HistoryReplaceEntryBytes(History* history, int32_t index, const uint8_t* da
 
 bool HistorySetWadType(History* history, uint32_t type)
 {
-    if (!CanChange(history))
+    if (!ReadyForChange(history, [] { return true; }))
         return false;
-    try {
-        MakeRoomForChange(history);
-    } catch (const std::bad_alloc&) {
-        return FailOpenStep(history);
-    }
     Change change(ChangeKind::type);
     change.type = WadTypeValue(history->wad->type);
     SetWadType(history->wad, type);

@@ -16,19 +16,6 @@ using namespace wadtest;
 
 namespace {
 
-// A new entry outside the record whose bytes are text (none for an empty text).
-PellamEntry NewEntry(const std::string& name, const std::string& text)
-{
-    PellamEntry entry = {};
-    std::memcpy(entry.name, name.data(), std::min<size_t>(name.size(), 8));
-    entry.size = static_cast<int32_t>(text.size());
-    if (!text.empty()) {
-        entry.data = static_cast<uint8_t*>(std::malloc(text.size()));
-        std::memcpy(entry.data, text.data(), text.size());
-    }
-    return entry;
-}
-
 uint8_t* BufferOf(const std::string& text)
 {
     uint8_t* buffer = static_cast<uint8_t*>(std::malloc(text.size()));
@@ -43,8 +30,7 @@ bool Insert(History* history, int32_t index, std::vector<std::string> names)
         entries.push_back(NewEntry(name, name + " bytes"));
     if (HistoryInsertEntries(history, index, entries))
         return true;
-    for (PellamEntry& entry : entries)
-        std::free(entry.data);
+    FreeEntries(entries);
     return false;
 }
 

@@ -297,40 +297,12 @@ TEST_F(PellamHexDump, ReadsOnlyTheBytesItShows)
     wad->entries[0].size = 32;
 }
 
-namespace {
-
-std::vector<uint32_t> IdsOf(const WadRecord* wad)
-{
-    return wad->entryIds;
-}
-
-PellamEntry NewEntry(const std::string& name, const std::string& text = "")
-{
-    PellamEntry entry = {};
-    std::memcpy(entry.name, name.data(), std::min<size_t>(name.size(), 8));
-    entry.size = static_cast<int32_t>(text.size());
-    if (!text.empty()) {
-        entry.data = static_cast<uint8_t*>(std::malloc(text.size()));
-        std::memcpy(entry.data, text.data(), text.size());
-    }
-    return entry;
-}
-
-void FreeEntries(std::vector<PellamEntry>& entries)
-{
-    for (PellamEntry& entry : entries)
-        std::free(entry.data);
-    entries.clear();
-}
-
-}  // namespace
-
 TEST(PellamEntryIds, FollowTheirEntriesAndAreNeverGivenTwice)
 {
     Wad wad;
     Fill(wad.get(), {"A", "B", "C", "D"});
     ExpectValid(wad.get());
-    const std::vector<uint32_t> first = IdsOf(wad.get());
+    const std::vector<uint32_t> first = wad->entryIds;
 
     // Edits around and on the entries keep each one's id.
     PellamInsertEntry(wad.get(), 1, "NEW");
@@ -359,7 +331,7 @@ TEST(PellamFindEntryById, TriesTheHintThenLooksOutwards)
 {
     Wad wad;
     Fill(wad.get(), {"A", "B", "C", "D", "E"});
-    const std::vector<uint32_t> ids = IdsOf(wad.get());
+    const std::vector<uint32_t> ids = wad->entryIds;
     const struct {
         const char* label;
         uint32_t id;

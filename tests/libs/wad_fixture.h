@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -132,6 +133,26 @@ inline void Fill(WadRecord* wad, const std::vector<std::string>& names)
 {
     for (const std::string& name : names)
         AddEntry(wad, name, name);
+}
+
+// A new entry outside any record whose bytes are text (none for an empty text), and their release.
+inline PellamEntry NewEntry(const std::string& name, const std::string& text = "")
+{
+    PellamEntry entry = {};
+    std::memcpy(entry.name, name.data(), std::min<size_t>(name.size(), 8));
+    entry.size = static_cast<int32_t>(text.size());
+    if (!text.empty()) {
+        entry.data = static_cast<uint8_t*>(std::malloc(text.size()));
+        std::memcpy(entry.data, text.data(), text.size());
+    }
+    return entry;
+}
+
+inline void FreeEntries(std::vector<PellamEntry>& entries)
+{
+    for (PellamEntry& entry : entries)
+        std::free(entry.data);
+    entries.clear();
 }
 
 inline void PutU32(Bytes& bytes, size_t at, uint32_t value)
