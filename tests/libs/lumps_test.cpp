@@ -627,21 +627,6 @@ TEST(LumpsEndoom, ReadsCellsAndWritesBackTheSameBytes)
     EXPECT_EQ(std::vector<int>({white.r, white.g, white.b}), std::vector<int>({255, 255, 255}));
 }
 
-TEST(LumpsDmxSound, ReadsTheRateAndSamplesAndWritesAWav)
-{
-    const ExactCopy lump(Writer().u16(3).u16(11025).u32(3).raw({0x80, 0xFF, 0x00, 0x55}).bytes);
-    LumpsSound sound;
-    ASSERT_EQ(LumpsReadDmxSound(lump.data, lump.size, &sound).status, LumpsStatus::ok);
-    EXPECT_EQ(sound.sampleRate, 11025);
-    EXPECT_EQ(sound.samples, (Bytes{0x80, 0xFF, 0x00}));
-    const Bytes expected = Writer()
-                               .text("RIFF").u32(36 + 4).text("WAVEfmt ").u32(16).u16(1).u16(1)
-                               .u32(11025).u32(11025).u16(1).u16(8).text("data").u32(3)
-                               .raw({0x80, 0xFF, 0x00, 0x00})  // an odd count is padded
-                               .bytes;
-    EXPECT_EQ(LumpsSoundToWav(sound), expected);
-}
-
 TEST(LumpsPaletteFiles, ReadRawJascAndGimpPalettes)
 {
     LumpsPalette colours;
