@@ -129,10 +129,13 @@ LumpsSampleRange Join(LumpsSampleRange a, LumpsSampleRange b)
 
 void Widen(LumpsSampleRange& range, const uint8_t* samples, size_t first, size_t end)
 {
+    // Locals, so that the compiler need not take the stores to alias the samples.
+    uint8_t low = range.low, high = range.high;
     for (size_t i = first; i < end; ++i) {
-        range.low = std::min(range.low, samples[i]);
-        range.high = std::max(range.high, samples[i]);
+        low = std::min(low, samples[i]);
+        high = std::max(high, samples[i]);
     }
+    range = {low, high};
 }
 
 }  // namespace
@@ -310,8 +313,19 @@ LumpsResult LumpsMakeWaveform(const std::vector<uint8_t>& samples, LumpsWaveform
         if (count == 0)
             return {};
         std::vector<LumpsSampleRange> level(count);
-        for (size_t i = 0; i < count; ++i)
-            Widen(level[i], samples.data(), i * block, std::min(samples.size(), (i + 1) * block));
+        const uint8_t* data = samples.data();
+        const size_t whole = samples.size() / block;
+        for (size_t i = 0; i < whole; ++i) {
+            // A fixed count of samples, which the compiler turns into vector instructions.
+            uint8_t low = 255, high = 0;
+            for (size_t j = 0; j < block; ++j) {
+                low = std::min(low, data[i * block + j]);
+                high = std::max(high, data[i * block + j]);
+            }
+            level[i] = {low, high};
+        }
+        if (whole < count)
+            Widen(level[whole], data, whole * block, samples.size());
         waveform->levels.push_back(std::move(level));
         while (count > 1) {
             const std::vector<LumpsSampleRange>& below = waveform->levels.back();

@@ -106,6 +106,23 @@ inline Bytes MidiTrack(const Bytes& events)
                  events});
 }
 
+// Well-formed files of each kind, for the fuzzer to start from.
+inline std::vector<Bytes> SoundSeeds()
+{
+    const Bytes stereo = Writer().u16(1000).u16(-1000).u16(32767).u16(-32768).bytes;
+    return {
+        DmxLump(11025, {120, 130, 140, 250, 3}),
+        Riff({FormatChunk(1, 2, 22050, 16), Chunk("LIST", {1, 2, 3}), Chunk("data", stereo)}),
+        Riff({ExtensibleChunk(3, 1, 44100, 32), Chunk("data", Writer().u32(0x3F000000).bytes)}),
+        Writer().u16(0).u16(6).raw({0, 10, 10, 60, 127, 0}).bytes,
+        MusLump({0x40, 0, 30, 0x90, 0x80 | 60, 100, 20, 0x2F, 192, 0x4F, 3, 90, 0x9F, 36, 0x81, 0x10,
+                 0x3A, 11, 0x00, 60, 0x60}, 2),
+        Join({MidiHeader(1, 2, 96), MidiTrack({0, 0xFF, 0x51, 3, 0x07, 0xA1, 0x20, 0, 0xFF, 0x2F, 0}),
+              MidiTrack({0, 0xC0, 5, 0, 0x90, 60, 100, 96, 62, 90, 0, 0xF0, 1, 0xF7, 96, 60, 0, 0,
+                         0x80, 62, 0, 0, 0xFF, 0x2F, 0})}),
+    };
+}
+
 enum class SoundDecoder { dmx, wav, speaker, musToMidi, midi };
 
 struct SoundFixture {
