@@ -356,8 +356,8 @@ std::string LumpsSoundSummary(const LumpsSound& sound);
 // -- Waveform
 //
 // The lowest and highest sample of every pixel column over any range of samples: a pyramid of
-// minima and maxima (blocks of 16 samples, then of 32, 64, ...) made once, about 1/8 of the
-// samples' size, answers each column in O(log n), however many samples it covers.
+// minima and maxima (blocks of 16 samples, then of 32, 64, ...) made once, about a quarter of
+// the samples' size, answers each column in O(log n), however many samples it covers.
 
 struct LumpsSampleRange {
     uint8_t low = 255;
@@ -383,7 +383,7 @@ LumpsSampleRange LumpsWaveformRange(const std::vector<uint8_t>& samples,
 // columns ranges for samples [first, end) split into columns equal parts: column c covers
 // [first + (end - first) * c / columns, first + (end - first) * (c + 1) / columns), and at least
 // the one sample where it starts, so that a sound zoomed in past one sample a column still
-// draws. Empty for columns <= 0 (or when memory runs out).
+// draws. No ranges for columns <= 0 (nor when memory runs out).
 std::vector<LumpsSampleRange> LumpsWaveformColumns(const std::vector<uint8_t>& samples,
                                                    const LumpsWaveform& waveform, size_t first,
                                                    size_t end, int32_t columns);
@@ -392,10 +392,10 @@ std::vector<LumpsSampleRange> LumpsWaveformColumns(const std::vector<uint8_t>& s
 //
 // u16 0, u16 count, then count tone bytes, one for each tick of 1/140 s: 0 is silence, 1-127 a
 // tone of the engine's table. The table is a scale of quarter tones: tone n sounds at
-// 175 * 2^((n - 1) / 24) Hz, from 175 Hz (tone 1) to about 6,660 Hz (tone 127), played by the PC's
-// timer chip (PIT, 1,193,182 Hz) divided by the whole divisor nearest to it. The numbers are
-// worked out from that description of the scale; the engine's own divisors were rounded by
-// hand and may differ from these by a few units, well under a twentieth of a semitone.
+// 175 * 2^((n - 1) / 24) Hz, from 175 Hz (tone 1) to about 6,660 Hz (tone 127), made by the
+// PC's timer chip (PIT, 1,193,182 Hz) divided by the whole divisor nearest to it. The divisors
+// are computed here from that description of the scale, not copied from the engine; where the
+// engine rounded differently a tone is off by a fraction of a percent, which no ear hears.
 
 constexpr int32_t kLumpsSpeakerTicksPerSecond = 140;
 constexpr uint32_t kLumpsPitClock = 1193182;
@@ -434,7 +434,7 @@ std::string LumpsSpeakerSummary(const LumpsSpeakerSound& sound);
 // event), which make exactly the 140 ticks a second of MUS, so MUS delays are kept as they are.
 // Every event carries its status byte (no running status), which every reader takes.
 //   channels  MUS 0-8 are MIDI 0-8, MUS 9-14 are MIDI 10-15, MUS 15 (percussion) is MIDI 9.
-//   release   (0) key           note off 0x8n key 64
+//   release   (0) key           note off 0x8n key, velocity 64
 //   press     (1) key[, volume] note on 0x9n key volume; without a volume byte the channel's last
 //                               volume, 127 before the first
 //   pitch     (2) 0-255         pitch bend 0xEn, value * 64 (128 is the centre, 8,192)
@@ -466,7 +466,8 @@ struct LumpsMidiNote {
     uint8_t program = 0;   // the channel's program (instrument) when the note starts
 };
 
-// A channel message or a tempo change, for playing (midiStream's MIDIEVENT takes both).
+// A channel message or a tempo change, for playing (midiStream's MIDIEVENT takes both); sysex
+// and the other meta events are not kept.
 struct LumpsMidiEvent {
     uint64_t tick = 0;
     uint32_t tempo = 0;  // not 0: a tempo change to this many microseconds a quarter note

@@ -253,8 +253,9 @@ private:
 // Timing, programs and channels of the notes, once all tracks are read.
 void Finish(LumpsMusic* music)
 {
-    std::stable_sort(music->events.begin(), music->events.end(),
-                     [](const LumpsMidiEvent& a, const LumpsMidiEvent& b) { return a.tick < b.tick; });
+    std::stable_sort(
+        music->events.begin(), music->events.end(),
+        [](const LumpsMidiEvent& a, const LumpsMidiEvent& b) { return a.tick < b.tick; });
     std::sort(music->notes.begin(), music->notes.end(),
               [](const LumpsMidiNote& a, const LumpsMidiNote& b) {
                   if (a.startTick != b.startTick)

@@ -40,6 +40,11 @@ uint8_t MidiChannel(uint8_t musChannel)
     return musChannel < 9 ? musChannel : static_cast<uint8_t>(musChannel + 1);
 }
 
+uint8_t Status(uint8_t kind, uint8_t channel)
+{
+    return static_cast<uint8_t>(kind | channel);
+}
+
 void PutDelta(std::vector<uint8_t>& out, uint64_t value)
 {
     uint8_t groups[4];
@@ -93,8 +98,8 @@ LumpsResult LumpsMusToMidi(const uint8_t* bytes, size_t size, std::vector<uint8_
                            Grouped(size) + " bytes).");
         at = end = size;
     } else if (end > size) {
-        Damage(result, "The score runs past the end of the lump: " + Grouped(size - at) + " of its " +
-                           Grouped(scoreLength) + " bytes are there.");
+        Damage(result, "The score runs past the end of the lump: " + Grouped(size - at) +
+                           " of its " + Grouped(scoreLength) + " bytes are there.");
         end = size;
     }
     try {
@@ -131,32 +136,32 @@ LumpsResult LumpsMusToMidi(const uint8_t* bytes, size_t size, std::vector<uint8_
             }
             const uint8_t* p = bytes + at;
             at += data;
+            const uint8_t key = data > 0 ? p[0] & 0x7F : 0;
             switch (type) {
             case kRelease:
-                track.Event({static_cast<uint8_t>(0x80 | channel), static_cast<uint8_t>(p[0] & 0x7F), 64});
+                track.Event({Status(0x80, channel), key, 64});
                 break;
             case kPress:
                 if (data == 2)
                     volumes[event & 15] = p[1] & 0x7F;
-                track.Event({static_cast<uint8_t>(0x90 | channel), static_cast<uint8_t>(p[0] & 0x7F),
-                             volumes[event & 15]});
+                track.Event({Status(0x90, channel), key, volumes[event & 15]});
                 break;
             case kPitchWheel: {
                 const int bend = p[0] << 6;
-                track.Event({static_cast<uint8_t>(0xE0 | channel), static_cast<uint8_t>(bend & 0x7F),
+                track.Event({Status(0xE0, channel), static_cast<uint8_t>(bend & 0x7F),
                              static_cast<uint8_t>(bend >> 7)});
                 break;
             }
             case kSystem:
                 if (p[0] >= 10 && p[0] <= 14)
-                    track.Event({static_cast<uint8_t>(0xB0 | channel), kSystemControllers[p[0] - 10], 0});
+                    track.Event({Status(0xB0, channel), kSystemControllers[p[0] - 10], 0});
                 break;
             case kController: {
                 const uint8_t value = std::min<uint8_t>(p[1], 127);
                 if (p[0] == 0)
-                    track.Event({static_cast<uint8_t>(0xC0 | channel), value});
+                    track.Event({Status(0xC0, channel), value});
                 else if (p[0] <= 9)
-                    track.Event({static_cast<uint8_t>(0xB0 | channel), kControllers[p[0]], value});
+                    track.Event({Status(0xB0, channel), kControllers[p[0]], value});
                 break;
             }
             case kScoreEnd:

@@ -91,6 +91,11 @@ TEST(LumpsTypeDirectory, TypesEachEntryFromItsNameSizeBytesAndNeighbours)
         {{"DSPISTOL", dmx}, LumpsType::dmxSound},
         {{"DPPISTOL", Writer().u16(0).u16(3).u8(1).u8(2).u8(3).bytes}, LumpsType::speakerSound},
         {{"DSEMPTY", Filled(4, 0)}, LumpsType::data},  // a speaker header of no tones
+        // Counts past the lump: damaged sounds under a sound's name, data under another.
+        {{"DSCUT", Writer().u16(3).u16(11025).u32(100).u8(128).bytes}, LumpsType::dmxSound},
+        {{"CUT", Writer().u16(3).u16(11025).u32(100).u8(128).bytes}, LumpsType::data},
+        {{"DPCUT", Writer().u16(0).u16(9).u8(1).bytes}, LumpsType::speakerSound},
+        {{"CUT", Writer().u16(0).u16(9).u8(1).bytes}, LumpsType::data},
         {{"D_RUNNIN", Writer().text("MUS\x1A").u16(0).bytes}, LumpsType::mus},
         {{"D_MIDI", Writer().text("MThd").u32(6).bytes}, LumpsType::midi},
         {{"LOGO", Writer().text("\x89PNG\r\n\x1A\n").u32(0).bytes}, LumpsType::png},
