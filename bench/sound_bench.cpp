@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "fosker.h"
+#include "freedoom_wad.h"
 #include "lumps.h"
 #include "pellam.h"
 #include "ratio_reporter.h"
@@ -25,22 +26,7 @@ extern char** environ;
 
 namespace {
 
-const char kFreedoom2[] = "/usr/share/games/doom/freedoom2.wad";
 constexpr int32_t kScreenColumns = 1920;
-
-const WadRecord& Freedoom2()
-{
-    static WadRecord wad = [] {
-        WadRecord loaded;
-        PellamDeallocWad(&loaded);
-        if (!FoskerLoadWadFile(kFreedoom2, &loaded)) {
-            std::fprintf(stderr, "cannot load %s\n", kFreedoom2);
-            std::exit(1);
-        }
-        return loaded;
-    }();
-    return wad;
-}
 
 std::vector<int32_t> EntriesOf(const WadRecord& wad, std::initializer_list<LumpsType> wanted)
 {
