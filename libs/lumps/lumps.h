@@ -450,7 +450,7 @@ std::string LumpsSpeakerSummary(const LumpsSpeakerSound& sound);
 // time of the next one. Damaged, with what was converted (and an end of track), when the score
 // lies partly or wholly outside the lump, an event is cut short, event type 7 (undefined) comes
 // up, or the score has no end event; refused when the lump is no MUS ("MUS" 0x1A and its
-// 16-byte header). The MIDI file is at most a few times the size of the lump.
+// 16-byte header). The MIDI file is at most twice the size of the lump, and 64 bytes.
 LumpsResult LumpsMusToMidi(const uint8_t* bytes, size_t size, std::vector<uint8_t>* midi);
 
 enum class LumpsMusicFormat : uint8_t { mus, midi };

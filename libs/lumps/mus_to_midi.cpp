@@ -103,9 +103,10 @@ LumpsResult LumpsMusToMidi(const uint8_t* bytes, size_t size, std::vector<uint8_
         end = size;
     }
     try {
-        // At most 6 bytes of MIDI for each MUS byte (a delay byte and a one-byte event), and
-        // the header, tempo and end of track.
-        midi->reserve(64 + 6 * (end - at));
+        // An event written takes two MUS bytes or more and makes at most four of MIDI (and a
+        // delta time byte more for each delay byte): twice the score, and the header, tempo
+        // and end of track.
+        midi->reserve(64 + 2 * (end - at));
         std::vector<uint8_t>& out = *midi;
         const uint8_t header[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1,
                                   kDivision >> 8, kDivision & 0xFF, 'M', 'T', 'r', 'k', 0, 0, 0, 0};

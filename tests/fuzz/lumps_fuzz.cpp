@@ -179,7 +179,7 @@ void FuzzMusic(const uint8_t* data, size_t size)
     std::vector<uint8_t> midi;
     LumpsMusic music;
     if (LumpsMusToMidi(data, size, &midi).status != LumpsStatus::refused) {
-        Check(midi.size() <= 64 + 4 * size, "MIDI of a MUS lump within bounds");
+        Check(midi.size() <= 64 + 2 * size, "MIDI of a MUS lump within twice the lump");
         Check(LumpsReadMidi(midi.data(), midi.size(), &music).status == LumpsStatus::ok,
               "MIDI of a MUS lump reads");
         Check(music.trackCount == 1 && music.fileFormat == 0, "MIDI of a MUS lump is type 0");
