@@ -345,8 +345,11 @@ bool MergeOpenStep(History* history)
 {
     std::vector<Change>& target = history->steps.back().changes;
     const size_t from = target.size();
+    const size_t needed = from + history->open.changes.size();
     try {
-        target.reserve(from + history->open.changes.size());
+        // Grown geometrically: a long run of typing merges again and again.
+        if (needed > target.capacity())
+            target.reserve(std::max(needed, 2 * target.capacity()));
     } catch (const std::bad_alloc&) {
         return false;
     }
