@@ -171,15 +171,16 @@ LumpsResult DecodeIndices(const uint8_t* bytes, const PngLayout& png, LumpsImage
         Decode(grey.data(), grey.size(), 1, png.width, png.height, &image->indices);
     if (decoded.status != LumpsStatus::ok)
         return decoded;
-    const uint8_t scale = png.depth == 1 ? 0xFF : png.depth == 2 ? 0x55 : png.depth == 4 ? 0x11 : 1;
-    const size_t colours = png.paletteSize / 3;
-    for (uint8_t& index : image->indices) {
-        index = static_cast<uint8_t>(index / scale);
-        if (index >= colours)
-            return Refused("The PNG file is damaged: a pixel uses colour " +
-                           std::to_string(index) + " of a palette of " +
-                           std::to_string(colours) + ".");
+    if (png.depth < 8) {
+        const uint8_t scale = png.depth == 1 ? 0xFF : png.depth == 2 ? 0x55 : 0x11;
+        for (uint8_t& index : image->indices)
+            index = static_cast<uint8_t>(index / scale);
     }
+    const size_t colours = png.paletteSize / 3;
+    const uint8_t highest = *std::max_element(image->indices.begin(), image->indices.end());
+    if (highest >= colours)
+        return Refused("The PNG file is damaged: a pixel uses colour " + std::to_string(highest) +
+                       " of a palette of " + std::to_string(colours) + ".");
     image->paletteRgb.assign(png.palette, png.palette + png.paletteSize);
     image->paletteAlpha.assign(colours, 255);
     std::copy(png.alpha, png.alpha + std::min(png.alphaSize, colours), image->paletteAlpha.begin());

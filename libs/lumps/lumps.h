@@ -419,11 +419,12 @@ enum class LumpsOffsetMode : uint8_t {
     relative,    // the picture's own offsets plus (x, y)
     monster,     // (width / 2, height - 4): standing on the ground, centred
     projectile,  // (width / 2, height / 2): centred on its position
-    // (width / 2 - 160, height - 168): a weapon sprite centred on the 320x200 screen with its
-    // bottom row on the screen's bottom row. The game draws a weapon at rest with its left
-    // column at x = 1 - left and its top row at y = 32 - top, so the sprite spans x from
-    // 161 - width / 2 and ends at y = 200. Freedoom's CHGGA0, MISGA0 and BFGGA0 have exactly
-    // these offsets; PISGA0 and SHTGA0 have this top and stand a few pixels off centre.
+    // (width / 2 - 160, height - 168): a weapon sprite in the middle of the 320x200 screen,
+    // its bottom row on the screen's bottom row. The game draws a weapon at rest with its left
+    // column at x = 1 - left and its top row at y = 32 - top, so the sprite starts at
+    // x = 161 - width / 2 and ends at y = 200. Freedoom's chaingun (CHGGA0) has exactly these
+    // offsets; its pistol (PISGA0) and shotgun (SHTGA0) this top, a few pixels off centre; its
+    // rocket launcher and BFG this left, reaching further down.
     weapon,
 };
 

@@ -48,6 +48,21 @@ int32_t ColourDistance(const uint8_t* a, const uint8_t* b)
            (((767 - meanRed) * blue * blue) >> 8);
 }
 
+// The lowest index of the palette's nearest colour.
+uint8_t NearestIndex(const LumpsPalette& palette, const uint8_t* rgb)
+{
+    int best = 0;
+    int32_t bestDistance = std::numeric_limits<int32_t>::max();
+    for (int i = 0; i < 256 && bestDistance > 0; ++i) {
+        const int32_t distance = ColourDistance(rgb, palette.data() + 3 * i);
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = i;
+        }
+    }
+    return static_cast<uint8_t>(best);
+}
+
 // The nearest colour of the palette, each colour searched once: a direct-mapped cache of the
 // colours seen, so that an image of few colours costs one search a colour.
 class NearestColour {
@@ -63,7 +78,7 @@ public:
         const size_t slot = (colour * 2654435761u) >> (32 - kSlotBits);
         if (keys_[slot] != (colour | kFilled)) {
             keys_[slot] = colour | kFilled;
-            indices_[slot] = Search(rgb);
+            indices_[slot] = NearestIndex(palette_, rgb);
         }
         return indices_[slot];
     }
@@ -72,20 +87,6 @@ private:
     static constexpr int kSlotBits = 16;
     static constexpr size_t kSlots = size_t{1} << kSlotBits;
     static constexpr uint32_t kFilled = 1u << 24;
-
-    uint8_t Search(const uint8_t* rgb) const
-    {
-        int best = 0;
-        int32_t bestDistance = std::numeric_limits<int32_t>::max();
-        for (int i = 0; i < 256 && bestDistance > 0; ++i) {
-            const int32_t distance = ColourDistance(rgb, palette_.data() + 3 * i);
-            if (distance < bestDistance) {
-                bestDistance = distance;
-                best = i;
-            }
-        }
-        return static_cast<uint8_t>(best);
-    }
 
     const LumpsPalette& palette_;
     std::vector<uint32_t> keys_;
@@ -117,21 +118,23 @@ void MatchPixels(const LumpsImageFile& file, const LumpsPalette& palette, LumpsI
     image->mask.resize(count);
     for (size_t i = 0; i < count; ++i)
         image->mask[i] = file.rgba[4 * i + 3] >= kOpaqueAlpha ? 1 : 0;
-    NearestColour nearest(palette);
-    if (!file.indices.empty()) {
-        // Each colour of the file's palette once: itself when the palettes are the same.
-        const size_t colours = file.paletteRgb.size() / 3;
-        const bool samePalette = file.paletteRgb.size() == palette.size() &&
-                                 std::equal(palette.begin(), palette.end(), file.paletteRgb.begin());
-        uint8_t toPalette[256] = {};
-        for (size_t c = 0; c < colours; ++c)
-            toPalette[c] = samePalette ? static_cast<uint8_t>(c) : nearest(&file.paletteRgb[3 * c]);
+    if (file.indices.empty()) {
+        NearestColour nearest(palette);
         for (size_t i = 0; i < count; ++i)
-            image->pixels[i] = toPalette[file.indices[i]];
+            image->pixels[i] = nearest(&file.rgba[4 * i]);
         return;
     }
+    if (file.paletteRgb.size() == palette.size() &&
+        std::equal(palette.begin(), palette.end(), file.paletteRgb.begin())) {
+        image->pixels = file.indices;
+        return;
+    }
+    // Each colour of the file's palette once.
+    uint8_t toPalette[256] = {};
+    for (size_t c = 0; c < file.paletteRgb.size() / 3; ++c)
+        toPalette[c] = NearestIndex(palette, &file.paletteRgb[3 * c]);
     for (size_t i = 0; i < count; ++i)
-        image->pixels[i] = nearest(&file.rgba[4 * i]);
+        image->pixels[i] = toPalette[file.indices[i]];
 }
 
 // A post's top byte for a post at row: the row itself up to 254; below that a step from the
