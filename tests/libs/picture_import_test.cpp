@@ -10,7 +10,6 @@
 #include <tuple>
 #include <vector>
 
-#include <stb_image.h>
 #include <stb_image_write.h>
 
 #include "image_fixtures.h"
@@ -620,13 +619,9 @@ TEST(LumpsEncodeIndexedPng, WritesPaletteTransparencyAndOffsetsThatReadBackExact
     EXPECT_EQ(chunks["tRNS"], (Bytes{255, 255, 0}));
 
     // An independent decoder sees the colours and the transparency.
-    int width = 0, height = 0, channels = 0;
-    std::unique_ptr<uint8_t, void (*)(void*)> decoded(
-        stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &width, &height,
-                              &channels, 4),
-        stbi_image_free);
-    ASSERT_NE(decoded, nullptr);
-    Bytes seen(decoded.get(), decoded.get() + 24);
+    int width = 0, height = 0;
+    Bytes seen = lumptest::DecodedPng(png, &width, &height);
+    ASSERT_EQ(seen.size(), 24u);
     for (size_t i = 0; i < 6; ++i)
         if (seen[4 * i + 3] == 0)
             std::fill_n(seen.begin() + 4 * i, 3, 0);  // a clear pixel's colour is no matter
