@@ -106,10 +106,13 @@ LumpsResult ReadPngLayout(const uint8_t* bytes, size_t size, PngLayout* png, Lum
     }
 }
 
-LumpsResult TooLarge(uint64_t width, uint64_t height)
+// The refusal of a size that is not taken: none, or a side above kLumpsMaxImageSide.
+LumpsResult SizeRefused(uint64_t width, uint64_t height)
 {
-    return Refused("The image is " + std::to_string(width) + "x" + std::to_string(height) +
-                   " pixels; each side may be at most 4,096.");
+    const std::string size = std::to_string(width) + "x" + std::to_string(height) + " pixels";
+    if (width == 0 || height == 0)
+        return Refused("The image is damaged: it is " + size + ".");
+    return Refused("The image is " + size + "; each side may be at most 4,096.");
 }
 
 bool SidesTaken(uint64_t width, uint64_t height)
@@ -201,7 +204,7 @@ LumpsResult ReadPng(const uint8_t* bytes, size_t size, LumpsImageFile* image)
     if (layout.status != LumpsStatus::ok)
         return layout;
     if (!SidesTaken(png.width, png.height))
-        return TooLarge(png.width, png.height);
+        return SizeRefused(png.width, png.height);
     image->width = static_cast<int32_t>(png.width);
     image->height = static_cast<int32_t>(png.height);
     if (png.colourType == kColourTypeIndexed)
@@ -215,7 +218,7 @@ LumpsResult ReadOtherImage(const uint8_t* bytes, size_t size, LumpsImageFile* im
     if (stbi_info_from_memory(bytes, static_cast<int>(size), &width, &height, &channels) == 0)
         return Refused(kNotAnImage);
     if (!SidesTaken(static_cast<uint32_t>(width), static_cast<uint32_t>(height)))
-        return TooLarge(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+        return SizeRefused(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
     image->width = width;
     image->height = height;
     return Decode(bytes, size, 4, static_cast<uint32_t>(width), static_cast<uint32_t>(height),

@@ -245,6 +245,7 @@ TEST(LumpsReadImageFile, RefusesWhatIsNoImageOrDamagedOrTooLargeWithTheReason)
         {"paletted PNG of 16 bits", PalettedPng(1, 1, colours, {}, {0, 0}, 16), "16 bits"},
         {"PNG 4097 wide", imagetest::PngOf({imagetest::Header(4097, 1, 8, 6), {"IEND", {}}}), "4097x1 pixels; each side may be at most 4,096"},
         {"PNG 2^31 high", imagetest::PngOf({imagetest::Header(1, 0x80000000u, 8, 6), {"IEND", {}}}), "1x2147483648"},
+        {"PNG 0 high", imagetest::PngOf({imagetest::Header(3, 0, 8, 6), {"IEND", {}}}), "damaged: it is 3x0 pixels"},
         {"PNG without pixels", imagetest::PngOf({imagetest::Header(2, 2, 8, 6), {"IEND", {}}}), "cannot be read"},
         {"GIF header 5000x5000", imagetest::GifHeader(5000, 5000), "5000x5000"},
         {"TGA header 4096x4097", imagetest::TgaHeader(4096, 4097), "4096x4097"},
