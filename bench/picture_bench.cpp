@@ -11,7 +11,7 @@
 #include <system_error>
 #include <vector>
 
-#include "fosker.h"
+#include "freedoom_wad.h"
 #include "lumps.h"
 #include "pellam.h"
 #include "ratio_reporter.h"
@@ -20,35 +20,31 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char kFreedoom2[] = "/usr/share/games/doom/freedoom2.wad";
+const char kFreedoom2[] = "/usr/share/games/doom/freedoom2.wad";  // for deutex
 
 struct Pictures {
-    WadRecord wad;
+    const WadRecord* wad = nullptr;
     LumpsPalette palette{};
     std::vector<int32_t> entries;
     std::vector<std::string> names;
 };
 
-const Pictures& Freedoom2()
+const Pictures& Freedoom2Pictures()
 {
-    static Pictures pictures = [] {
-        Pictures loaded;
-        PellamDeallocWad(&loaded.wad);
-        if (!FoskerLoadWadFile(kFreedoom2, &loaded.wad)) {
-            std::fprintf(stderr, "cannot load %s\n", kFreedoom2);
-            std::exit(1);
-        }
+    static const Pictures pictures = [] {
+        Pictures found;
+        found.wad = &Freedoom2();
         const LumpsBytes playpal =
-            LumpsEntryBytes(loaded.wad, PellamGetEntryIndex(&loaded.wad, "PLAYPAL"));
-        std::copy(playpal.data, playpal.data + kLumpsPaletteSize, loaded.palette.begin());
-        const std::vector<LumpsType> types = LumpsTypeDirectory(loaded.wad);
-        for (int32_t i = 0; i < loaded.wad.numEntries; ++i)
+            LumpsEntryBytes(*found.wad, PellamGetEntryIndex(found.wad, "PLAYPAL"));
+        std::copy(playpal.data, playpal.data + kLumpsPaletteSize, found.palette.begin());
+        const std::vector<LumpsType> types = LumpsTypeDirectory(*found.wad);
+        for (int32_t i = 0; i < found.wad->numEntries; ++i)
             if (types[i] == LumpsType::picture) {
-                loaded.entries.push_back(i);
+                found.entries.push_back(i);
                 // The entry number keeps names that appear twice apart.
-                loaded.names.push_back(std::to_string(i) + ".png");
+                found.names.push_back(std::to_string(i) + ".png");
             }
-        return loaded;
+        return found;
     }();
     return pictures;
 }
@@ -65,7 +61,7 @@ fs::path Folder(const char* name)
 
 std::vector<uint8_t> PngOf(const Pictures& pictures, size_t i)
 {
-    const LumpsBytes lump = LumpsEntryBytes(pictures.wad, pictures.entries[i]);
+    const LumpsBytes lump = LumpsEntryBytes(*pictures.wad, pictures.entries[i]);
     LumpsImage image;
     std::vector<uint8_t> png;
     if (LumpsDecodePicture(lump.data, lump.size, &image).status != LumpsStatus::ok ||
@@ -77,7 +73,7 @@ std::vector<uint8_t> PngOf(const Pictures& pictures, size_t i)
 // Decoded, encoded and written to a file each, as Export Picture does.
 void ExportEveryPicture(benchmark::State& state)
 {
-    const Pictures& pictures = Freedoom2();
+    const Pictures& pictures = Freedoom2Pictures();
     const fs::path folder = Folder("tarvok_picture_bench_ours");
     double bytes = 0;
     for (auto _ : state) {
@@ -98,7 +94,7 @@ void ExportEveryPicture(benchmark::State& state)
 // The same without the files: decode and encode alone.
 void EncodeEveryPicture(benchmark::State& state)
 {
-    const Pictures& pictures = Freedoom2();
+    const Pictures& pictures = Freedoom2Pictures();
     for (auto _ : state)
         for (size_t i = 0; i < pictures.entries.size(); ++i)
             benchmark::DoNotOptimize(PngOf(pictures, i).data());
@@ -142,7 +138,7 @@ void DeutexExtraction(benchmark::State& state)
 // The exported PNGs read, matched to the palette and written as picture lumps.
 void ImportEveryPng(benchmark::State& state)
 {
-    const Pictures& pictures = Freedoom2();
+    const Pictures& pictures = Freedoom2Pictures();
     std::vector<std::vector<uint8_t>> pngs;
     for (size_t i = 0; i < pictures.entries.size(); ++i)
         pngs.push_back(PngOf(pictures, i));
