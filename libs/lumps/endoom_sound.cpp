@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <new>
 
 #include "lumps.h"
 #include "lumps_internal.h"
@@ -26,7 +27,7 @@ void PutText(std::vector<uint8_t>& out, const char* text)
 }  // namespace
 
 LumpsResult LumpsReadEndoom(const uint8_t* bytes, size_t size, LumpsEndoom* screen)
-{
+try {
     screen->cells.fill(LumpsTextCell());
     const size_t there = bytes == nullptr ? 0 : std::min(size / 2, screen->cells.size());
     for (size_t i = 0; i < there; ++i) {
@@ -41,10 +42,12 @@ LumpsResult LumpsReadEndoom(const uint8_t* bytes, size_t size, LumpsEndoom* scre
     if (size != kLumpsEndoomSize)
         Damage(result, "An ENDOOM screen is 4,000 bytes; this one is " + std::to_string(size) + ".");
     return result;
+} catch (const std::bad_alloc&) {
+    return OutOfMemory();
 }
 
 std::vector<uint8_t> LumpsWriteEndoom(const LumpsEndoom& screen)
-{
+try {
     std::vector<uint8_t> bytes;
     bytes.reserve(kLumpsEndoomSize);
     for (const LumpsTextCell& cell : screen.cells) {
@@ -53,6 +56,8 @@ std::vector<uint8_t> LumpsWriteEndoom(const LumpsEndoom& screen)
                                              (cell.blink ? 0x80 : 0)));
     }
     return bytes;
+} catch (const std::bad_alloc&) {
+    return {};
 }
 
 LumpsRgb LumpsTextColor(int32_t index)
@@ -61,7 +66,7 @@ LumpsRgb LumpsTextColor(int32_t index)
 }
 
 LumpsResult LumpsReadDmxSound(const uint8_t* bytes, size_t size, LumpsSound* sound)
-{
+try {
     *sound = LumpsSound();
     if (bytes == nullptr || size < kDmxHeader)
         return Refused("The lump is too short for a DMX sound.");
@@ -76,10 +81,13 @@ LumpsResult LumpsReadDmxSound(const uint8_t* bytes, size_t size, LumpsSound* sou
         Damage(result, "The sound lists " + std::to_string(count) + " samples but holds " +
                            std::to_string(there) + ".");
     return result;
+} catch (const std::bad_alloc&) {
+    *sound = LumpsSound();
+    return OutOfMemory();
 }
 
 std::vector<uint8_t> LumpsSoundToWav(const LumpsSound& sound)
-{
+try {
     const uint32_t count = static_cast<uint32_t>(sound.samples.size());
     const uint32_t padded = count + (count & 1);  // RIFF chunks take an even number of bytes
     std::vector<uint8_t> wav;
@@ -100,4 +108,6 @@ std::vector<uint8_t> LumpsSoundToWav(const LumpsSound& sound)
     if (padded != count)
         wav.push_back(0);
     return wav;
+} catch (const std::bad_alloc&) {
+    return {};
 }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,6 +78,20 @@ inline void Damage(LumpsResult& result, const std::string& reason)
     }
 }
 
+// The same for a fixed text, which then costs nothing once the result is damaged.
+inline void Damage(LumpsResult& result, const char* reason)
+{
+    if (result.status == LumpsStatus::ok)
+        Damage(result, std::string(reason));
+}
+
+// What a call gives when an allocation fails inside it (every public call catches
+// std::bad_alloc). The text is short enough to need no allocation of its own.
+inline LumpsResult OutOfMemory() noexcept
+{
+    return {LumpsStatus::refused, "Out of memory."};
+}
+
 // Where a picture is drawn: width x height pixels and their mask, row by row.
 struct Canvas {
     uint8_t* pixels;
@@ -87,11 +102,19 @@ struct Canvas {
 // Sets image to width x height clear pixels and returns the canvas over it.
 Canvas ClearImage(LumpsImage* image, int32_t width, int32_t height);
 
+// How much of a picture DrawPicture goes through.
+enum class Walk : uint8_t {
+    whole,    // every column and post, so that the result says whether the picture is damaged
+    visible,  // only the columns and posts that reach the canvas: a picture already judged
+};
+
 // Draws the picture (patch) at bytes into the canvas with its top-left corner at (x, y),
 // clipped to the picture's own box and to the canvas. Refused when its header cannot be read;
-// damaged as LumpsDecodePicture says.
+// damaged as LumpsDecodePicture says (of what it went through). A column is gone through in
+// at most twice the picture's height in steps (see DrawColumn), so the work is linear in the
+// picture's size, whatever its lump holds.
 LumpsResult DrawPicture(const uint8_t* bytes, size_t size, const Canvas& canvas, int32_t x,
-                        int32_t y);
+                        int32_t y, Walk walk = Walk::whole);
 
 // The picture's width and height, or false when its header cannot be read or is out of range.
 bool PictureSize(const uint8_t* bytes, size_t size, int32_t* width, int32_t* height);
