@@ -295,6 +295,8 @@ try {
         return result;
     const LumpsBytes list = LumpsEntryBytes(wad, index);
     LumpsResult read = LumpsReadTextures(list.data, list.size, *pnames, textures);
+    if (read.status == LumpsStatus::refused)
+        pnames->clear();  // a refusal keeps nothing
     if (read.status == LumpsStatus::refused || result.status == LumpsStatus::ok)
         return read;
     return result;
