@@ -18,7 +18,8 @@ constexpr size_t kTextureHeader = 22;  // name, masked, width, height, column di
 constexpr size_t kPatchSize = 10;      // origin x, y, PNAMES index, step direction, colour map
 constexpr int32_t kMaxPatchNames = INT16_MAX;  // a patch's index is a signed 16-bit number
 constexpr int32_t kMaxTextureSide = 4096;
-// The most steps one composite may take (see CompositeWork): 16 textures of the largest size.
+// The most work one composite may take (LumpsCompositeTexture counts it): 16 textures of the
+// largest size.
 constexpr int64_t kMaxCompositeWork = int64_t{16} * kMaxTextureSide * kMaxTextureSide;
 
 // The layouts a TEXTURE lump may be written in, as the size of one texture of patchCount
@@ -244,8 +245,10 @@ try {
                            "; each record is read once.");
     if (overlaps.count > 0)
         Damage(result, "Texture " + std::to_string(overlaps.first) + AndMore(overlaps) +
-                           " overlap the textures before them, which hold all the patches the "
-                           "lump has room for; they are left out.");
+                           (overlaps.count > 1 ? " overlap the textures before them"
+                                               : " overlaps the textures before it") +
+                           ", which hold all the patches the lump has room for, and " +
+                           (overlaps.count > 1 ? "are" : "is") + " left out.");
     if (badIndices.count > 0)
         Damage(result, "Texture " + Quoted((*textures)[badIndices.first].name) +
                            " names patch " + std::to_string(badIndices.detail) +
