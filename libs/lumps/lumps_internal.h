@@ -85,11 +85,21 @@ inline void Damage(LumpsResult& result, const char* reason)
         Damage(result, std::string(reason));
 }
 
-// What a call gives when an allocation fails inside it (every public call catches
-// std::bad_alloc). The text is short enough to need no allocation of its own.
+// The result of a call that ran out of memory: the libraries refuse rather than throw (every
+// public call catches std::bad_alloc). The text is short enough to need no allocation of its
+// own, so that the refusal itself cannot fail.
 inline LumpsResult OutOfMemory() noexcept
 {
     return {LumpsStatus::refused, "Out of memory."};
+}
+
+// The number with a comma between each group of three digits ("65,535").
+inline std::string Grouped(uint64_t value)
+{
+    std::string digits = std::to_string(value);
+    for (size_t at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, ",");
+    return digits;
 }
 
 // Where a picture is drawn: width x height pixels and their mask, row by row.

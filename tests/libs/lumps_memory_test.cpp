@@ -12,6 +12,7 @@
 #include "lumps.h"
 #include "lumps_fixtures.h"
 #include "lumps_test_support.h"
+#include "sound_fixtures.h"
 #include "wad_fixture.h"
 
 namespace {
@@ -126,6 +127,21 @@ TEST(LumpsOutOfMemory, EveryCallRefusesAndEmptiesItsOutputs)
     list[1].patches[0].name = LumpsMakeName("NEWNAME");  // the write adds it to PNAMES
     LumpsSound sound;
     LumpsReadDmxSound(dmx.data(), dmx.size(), &sound);
+    sound.samples.assign(200, 100);
+    LumpsWaveform waveform;
+    LumpsMakeWaveform(sound.samples, &waveform);
+    const Bytes wav = soundtest::Wav8(11025, Bytes(300, 90));
+    const Bytes speaker = Writer().u16(0).u16(6).raw({0, 10, 10, 60, 127, 0}).bytes;
+    LumpsSpeakerSound tones;
+    LumpsReadSpeakerSound(speaker.data(), speaker.size(), &tones);
+    const std::vector<Bytes> seeds = soundtest::SoundSeeds();
+    const Bytes& mus = seeds[4];
+    const Bytes& midi = seeds[5];
+    LumpsMusic music;
+    LumpsReadMusic(mus.data(), mus.size(), &music);
+    auto noMusic = [](const LumpsMusic& read) {
+        return read.notes.empty() && read.events.empty() && read.programs.empty();
+    };
     const LumpsPatchSource source = LumpsMakePatchSource(record, nullptr);
     const std::vector<uint8_t> rgba(2 * 2 * 4, 255);
     std::vector<LumpsName> written = pnames;
@@ -217,7 +233,59 @@ TEST(LumpsOutOfMemory, EveryCallRefusesAndEmptiesItsOutputs)
              return Refusal(LumpsReadDmxSound(dmx.data(), dmx.size(), &read)) &&
                     read.samples.empty();
          }},
-        {"LumpsSoundToWav", [&] { return LumpsSoundToWav(sound).empty(); }},
+        {"LumpsWriteDmxSound",
+         [&] {
+             std::vector<uint8_t> lump;
+             return Refusal(LumpsWriteDmxSound(sound, &lump)) && lump.empty();
+         }},
+        {"LumpsWriteWav",
+         [&] {
+             std::vector<uint8_t> file;
+             return Refusal(LumpsWriteWav(sound, &file)) && file.empty();
+         }},
+        {"LumpsReadWav",
+         [&] {
+             LumpsSound read;
+             return Refusal(LumpsReadWav(wav.data(), wav.size(), &read)) && read.samples.empty();
+         }},
+        {"LumpsSoundSummary", [&] { return LumpsSoundSummary(sound).empty(); }},
+        {"LumpsMakeWaveform",
+         [&] {
+             LumpsWaveform made;
+             return Refusal(LumpsMakeWaveform(sound.samples, &made)) && made.levels.empty();
+         }},
+        {"LumpsWaveformColumns",
+         [&] { return LumpsWaveformColumns(sound.samples, waveform, 0, 200, 10).empty(); }},
+        {"LumpsReadSpeakerSound",
+         [&] {
+             LumpsSpeakerSound read;
+             return Refusal(LumpsReadSpeakerSound(speaker.data(), speaker.size(), &read)) &&
+                    read.tones.empty();
+         }},
+        {"LumpsRenderSpeakerSound",
+         [&] {
+             LumpsSound pcm;
+             return Refusal(LumpsRenderSpeakerSound(tones, 11025, &pcm)) && pcm.samples.empty();
+         }},
+        {"LumpsSpeakerSummary", [&] { return LumpsSpeakerSummary(tones).empty(); }},
+        {"LumpsMusToMidi",
+         [&] {
+             std::vector<uint8_t> converted;
+             return Refusal(LumpsMusToMidi(mus.data(), mus.size(), &converted)) &&
+                    converted.empty();
+         }},
+        {"LumpsReadMidi",
+         [&] {
+             LumpsMusic read;
+             return Refusal(LumpsReadMidi(midi.data(), midi.size(), &read)) && noMusic(read);
+         }},
+        {"LumpsReadMusic",
+         [&] {
+             LumpsMusic read;
+             return Refusal(LumpsReadMusic(mus.data(), mus.size(), &read)) && noMusic(read);
+         }},
+        {"LumpsMusicInstrumentNames", [&] { return LumpsMusicInstrumentNames(music).empty(); }},
+        {"LumpsMusicSummary", [&] { return LumpsMusicSummary(music).empty(); }},
         {"LumpsReadPaletteFile",
          [&] {
              LumpsPalette read{};
