@@ -359,17 +359,12 @@ bool LumpsFindMap(const WadRecord& wad, int32_t index, LumpsMapRange* range)
 
 bool LumpsInFlatNamespace(const WadRecord& wad, int32_t index)
 {
+    // The namespace that the entries before index leave open; a map's lumps open and close
+    // none, as in typing.
     char space = 0;
-    const int32_t end = std::min(index, wad.numEntries);
-    for (int32_t i = 0; i < end; ++i) {
-        LumpsMapRange map;
-        if (MapAt(wad, i, &map)) {
-            i = map.end - 1;  // a map's lumps open and close no namespace, as in typing
-            continue;
-        }
-        const int change = NamespaceChange(KeyAt(wad, i));
-        if (change != 0)
-            space = change > 0 ? static_cast<char>(change) : 0;
-    }
+    if (index > 0)
+        WalkDirectory(
+            wad, std::min(index, wad.numEntries) - 1, [](const LumpsMapRange&) {},
+            [&](int32_t, char entrySpace) { space = entrySpace; });
     return space == 'F';
 }
