@@ -1,3 +1,5 @@
+// The program's operator new for the tests that make allocations fail (failing_new.h). A test
+// binary that links this file has every allocation through it.
 #include "failing_new.h"
 
 #include <cstdlib>
@@ -11,7 +13,6 @@ bool failureHappened = false;
 void* Allocate(std::size_t size)
 {
     if (allocationsBeforeFailure == 0) {
-        allocationsBeforeFailure = -1;
         failureHappened = true;
         return nullptr;
     }

@@ -6,15 +6,16 @@
 
 namespace wadtest {
 
-// The count-th allocation through operator new from now on throws std::bad_alloc (0: the next
-// one); a negative count fails none. Each failure disarms it.
+// After count more allocations through operator new, every one throws std::bad_alloc (or gives
+// null, for the nothrow forms), as when memory is really gone, until the next call; a negative
+// count fails none.
 void FailAllocationAfter(int64_t count);
-// Whether the armed failure has happened since the last FailAllocationAfter.
+// Whether an allocation has failed since the last FailAllocationAfter.
 bool AllocationFailed();
 
 // Runs call(arm), which makes its inputs, calls arm() and then the calls under test, and answers
-// whether they succeeded: with the first, the second, ... allocation after arm() failing, until
-// a run needs fewer allocations than that. After each run that met the failure, check(succeeded)
+// whether they succeeded: with every allocation after arm() failing, then all but the first,
+// the first two, ..., until a run needs no more than it is let through. After each run that met the failure, check(succeeded)
 // sees the state it left. Returns the number of those runs.
 template <typename Call, typename Check>
 int ForEachAllocationFailure(Call call, Check check)

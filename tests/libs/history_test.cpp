@@ -382,6 +382,7 @@ TEST_F(HistoryTest, RunningOutOfMemoryTakesTheStepBack)
     using Arm = std::function<void()>;
     static const int32_t oneAndThree[] = {1, 3, -1};
     static const int32_t oneAndTwo[] = {1, 2, -1};
+    const std::vector<int32_t> last = {6};
     const struct {
         const char* label;
         uint64_t mergeKey;
@@ -397,8 +398,7 @@ TEST_F(HistoryTest, RunningOutOfMemoryTakesTheStepBack)
          },
          {"A", "B", "C"}},
         {"Put", 0,
-         [](History* h, std::vector<PellamEntry>& entries) {
-             static const std::vector<int32_t> last = {6};
+         [&last](History* h, std::vector<PellamEntry>& entries) {
              return HistoryPutEntries(h, last, entries);
          },
          {"P"}},

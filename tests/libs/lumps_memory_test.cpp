@@ -1,6 +1,6 @@
 // Every call of the lump library with its allocations failing: whichever one fails first (and
 // all after it, as when memory is really gone), the call returns, refuses and leaves its outputs
-// empty. This binary replaces the global operator new to make allocations fail on demand.
+// empty. This binary's operator new (failing_new.cpp) makes allocations fail on demand.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,76 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "failing_new.h"
 #include "lumps.h"
 #include "lumps_fixtures.h"
 #include "lumps_test_support.h"
 #include "sound_fixtures.h"
 #include "wad_fixture.h"
-
-namespace {
-
-long allocationsLeft = -1;  // how many more may succeed; -1: all
-bool allocationFailed = false;
-
-void* Allocate(std::size_t size)
-{
-    if (allocationsLeft == 0) {
-        allocationFailed = true;
-        throw std::bad_alloc();
-    }
-    if (allocationsLeft > 0)
-        --allocationsLeft;
-    if (void* block = std::malloc(size == 0 ? 1 : size))
-        return block;
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size)
-{
-    return Allocate(size);
-}
-void* operator new[](std::size_t size)
-{
-    return Allocate(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return Allocate(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& nothrow) noexcept
-{
-    return operator new(size, nothrow);
-}
-void operator delete(void* block, const std::nothrow_t&) noexcept
-{
-    std::free(block);
-}
-void operator delete[](void* block, const std::nothrow_t&) noexcept
-{
-    std::free(block);
-}
-void operator delete(void* block) noexcept
-{
-    std::free(block);
-}
-void operator delete[](void* block) noexcept
-{
-    std::free(block);
-}
-void operator delete(void* block, std::size_t) noexcept
-{
-    std::free(block);
-}
-void operator delete[](void* block, std::size_t) noexcept
-{
-    std::free(block);
-}
 
 namespace {
 
@@ -299,16 +235,15 @@ TEST(LumpsOutOfMemory, EveryCallRefusesAndEmptiesItsOutputs)
         // The call with n allocations let through, for n = 0, 1, 2, ... until it needs no more.
         for (long allowed = 0;; ++allowed) {
             ASSERT_LT(allowed, 100000) << call.label;
-            allocationFailed = false;
-            allocationsLeft = allowed;
+            wadtest::FailAllocationAfter(allowed);
             bool clean = false, threw = false;
             try {
                 clean = call.refusedCleanly();
             } catch (...) {
                 threw = true;
             }
-            const bool failed = allocationFailed;
-            allocationsLeft = -1;
+            const bool failed = wadtest::AllocationFailed();
+            wadtest::FailAllocationAfter(-1);
             ASSERT_FALSE(threw) << call.label << " threw after " << allowed << " allocations";
             if (!failed)
                 break;
