@@ -9,7 +9,6 @@ using namespace lumps_internal;
 
 namespace {
 
-constexpr size_t kProbeBytes = 512;  // what typing reads of a lump, a picture's columns aside
 constexpr size_t kRawScreenSize = 320 * 200;
 constexpr int kMinBinaryMapLumps = 4;
 
@@ -18,12 +17,13 @@ constexpr uint64_t kLinedefs = NameKey("LINEDEFS");
 constexpr uint64_t kBehavior = NameKey("BEHAVIOR");
 constexpr uint64_t kTextmap = NameKey("TEXTMAP");
 constexpr uint64_t kEndmap = NameKey("ENDMAP");
+constexpr uint64_t kScripts = NameKey("SCRIPTS");
 
 // The lumps of a binary map, in the order the game's map loader expects them.
 constexpr uint64_t kBinaryMapLumps[] = {
     kThings,           kLinedefs,           NameKey("SIDEDEFS"), NameKey("VERTEXES"),
     NameKey("SEGS"),   NameKey("SSECTORS"), NameKey("NODES"),    NameKey("SECTORS"),
-    NameKey("REJECT"), NameKey("BLOCKMAP"), kBehavior,           NameKey("SCRIPTS"),
+    NameKey("REJECT"), NameKey("BLOCKMAP"), kBehavior,           kScripts,
 };
 
 // Namespace markers: flats, sprites and patches, each with a single and a doubled letter.
@@ -147,25 +147,16 @@ bool IsSpeakerSound(const uint8_t* bytes, size_t size)
     return size > 4 && U16(bytes) == 0 && U16(bytes + 2) == size - 4;
 }
 
-bool IsText(const uint8_t* bytes, size_t size)
-{
-    const size_t probe = std::min(size, kProbeBytes);
-    for (size_t i = 0; i < probe; ++i) {
-        const uint8_t c = bytes[i];
-        if (c < 9 || c == 11 || c == 12 || (c >= 14 && c < 32))
-            return false;
-    }
-    return size > 0;
-}
-
 // The type of an entry outside any map, from its name, size and bytes; inFlats when it stands
 // inside a flat namespace.
 LumpsType TypeOfEntry(const WadDirEntry& entry, const uint8_t* bytes, bool inFlats)
 {
     const size_t size = bytes == nullptr || entry.size < 0 ? 0 : static_cast<size_t>(entry.size);
+    const uint64_t key = NameKey(entry.name);
+    if (IsTextName(key) && HasNoNul(bytes, size))
+        return LumpsType::text;  // a new, empty DEHACKED too
     if (size == 0)
         return LumpsType::marker;
-    const uint64_t key = NameKey(entry.name);
     if (key == NameKey("PLAYPAL"))
         return LumpsType::playpal;
     if (key == NameKey("COLORMAP"))
@@ -192,9 +183,21 @@ LumpsType TypeOfEntry(const WadDirEntry& entry, const uint8_t* bytes, bool inFla
         return LumpsType::dmxSound;
     if (IsSpeakerSound(bytes, size))
         return LumpsType::speakerSound;
-    if (IsText(bytes, size))
+    if (LooksLikeText(bytes, size))
         return LumpsType::text;
     return LumpsType::data;
+}
+
+// A map's SCRIPTS lump holds its ACS source: text, though it belongs to the map.
+void TypeMapScripts(const WadRecord& wad, std::vector<LumpsType>* types)
+{
+    for (int32_t i = 0; i < wad.numEntries; ++i) {
+        if ((*types)[i] != LumpsType::mapLump || KeyAt(wad, i) != kScripts)
+            continue;
+        const LumpsBytes lump = LumpsEntryBytes(wad, i);
+        if (HasNoNul(lump.data, lump.size))
+            (*types)[i] = LumpsType::text;
+    }
 }
 
 }  // namespace
@@ -265,6 +268,7 @@ std::vector<LumpsType> LumpsTypeDirectory(const WadRecord& wad)
             space = 0;
         types[i] = TypeOfEntry(entry, wad.lumpData[i], space == 'F');
     }
+    TypeMapScripts(wad, &types);
     return types;
 }
 

@@ -96,4 +96,11 @@ LumpsResult DrawPicture(const uint8_t* bytes, size_t size, const Canvas& canvas,
 // The picture's width and height, or false when its header cannot be read or is out of range.
 bool PictureSize(const uint8_t* bytes, size_t size, int32_t* width, int32_t* height);
 
+// Text lumps (text.cpp). Whether an entry of this name key is text whatever its first bytes.
+bool IsTextName(uint64_t key);
+// Whether the lump's first bytes are mostly text, and none of its bytes is NUL.
+bool LooksLikeText(const uint8_t* bytes, size_t size);
+// Whether none of the lump's bytes is NUL.
+bool HasNoNul(const uint8_t* bytes, size_t size);
+
 }  // namespace lumps_internal
