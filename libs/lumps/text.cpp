@@ -131,6 +131,13 @@ const std::array<uint8_t, 0x10000>& Cp437Bytes()
     return bytes;
 }
 
+// A byte or unit that is the same character in the lump and in the edit text whatever the
+// charset: printable ASCII and tab.
+constexpr bool IsPlain(char32_t character)
+{
+    return (character >= 0x20 && character < 0x7F) || character == '\t';
+}
+
 // The bytes of a text lump read as characters, each line break of any style as one kLineBreak.
 struct ByteReader {
     const uint8_t* at;
@@ -189,6 +196,11 @@ struct LineBreakCounts {
     size_t crlf = 0, lf = 0, cr = 0;
 };
 
+struct Survey {
+    LumpsTextFormat format;
+    LineBreakCounts counts;
+};
+
 LineBreakCounts CountLineBreaks(const uint8_t* bytes, size_t size)
 {
     LineBreakCounts counts;
@@ -230,6 +242,9 @@ bool SameText(UnitReader text, ByteReader bytes)
 {
     char32_t a, b;
     for (;;) {
+        while (text.at != text.end && bytes.at != bytes.end && *text.at == *bytes.at &&
+               IsPlain(*bytes.at))
+            ++text.at, ++bytes.at;
         const bool moreText = text.Next(&a), moreBytes = bytes.Next(&b);
         if (moreText != moreBytes)
             return false;
@@ -240,14 +255,14 @@ bool SameText(UnitReader text, ByteReader bytes)
     }
 }
 
-void AppendUtf16(std::u16string& text, char32_t character)
+void PutUtf16(char16_t*& out, char32_t character)
 {
     if (character < 0x10000) {
-        text.push_back(static_cast<char16_t>(character));
+        *out++ = static_cast<char16_t>(character);
     } else {
         character -= 0x10000;
-        text.push_back(static_cast<char16_t>(0xD800 + (character >> 10)));
-        text.push_back(static_cast<char16_t>(0xDC00 + (character & 0x3FF)));
+        *out++ = static_cast<char16_t>(0xD800 + (character >> 10));
+        *out++ = static_cast<char16_t>(0xDC00 + (character & 0x3FF));
     }
 }
 
@@ -287,6 +302,26 @@ std::string Unwritable(size_t count, LumpsCharset charset)
     return std::to_string(count) + (count == 1 ? " character has" : " characters have") +
            " no form in " + (charset == LumpsCharset::utf8 ? "UTF-8" : "code page 437") +
            " and " + (count == 1 ? "was" : "were") + " written as ?";
+}
+
+// The format of the bytes, and the line breaks that decided its style.
+Survey SurveyOf(const uint8_t* bytes, size_t size)
+{
+    Survey survey;
+    if (bytes == nullptr || size == 0)
+        return survey;
+    LumpsTextFormat& format = survey.format;
+    const bool mark = IsByteOrderMark(bytes, size);
+    if (IsValidUtf8(bytes + (mark ? 3 : 0), bytes + size))
+        format.byteOrderMark = mark;
+    else
+        format.charset = LumpsCharset::cp437;
+    const LineBreakCounts& counts = survey.counts = CountLineBreaks(bytes, size);
+    if (counts.lf > counts.crlf && counts.lf >= counts.cr)
+        format.lineBreak = LumpsLineBreak::lf;
+    else if (counts.cr > counts.crlf && counts.cr > counts.lf)
+        format.lineBreak = LumpsLineBreak::cr;
+    return survey;
 }
 
 }  // namespace
@@ -329,20 +364,7 @@ bool LooksLikeText(const uint8_t* bytes, size_t size)
 
 LumpsTextFormat LumpsDetectTextFormat(const uint8_t* bytes, size_t size)
 {
-    LumpsTextFormat format;
-    if (bytes == nullptr || size == 0)
-        return format;
-    const bool mark = IsByteOrderMark(bytes, size);
-    if (IsValidUtf8(bytes + (mark ? 3 : 0), bytes + size))
-        format.byteOrderMark = mark;
-    else
-        format.charset = LumpsCharset::cp437;
-    const LineBreakCounts counts = CountLineBreaks(bytes, size);
-    if (counts.lf > counts.crlf && counts.lf >= counts.cr)
-        format.lineBreak = LumpsLineBreak::lf;
-    else if (counts.cr > counts.crlf && counts.cr > counts.lf)
-        format.lineBreak = LumpsLineBreak::cr;
-    return format;
+    return SurveyOf(bytes, size).format;
 }
 
 LumpsResult LumpsDecodeText(const uint8_t* bytes, size_t size, std::u16string* text,
@@ -357,18 +379,27 @@ LumpsResult LumpsDecodeText(const uint8_t* bytes, size_t size, std::u16string* t
                        std::to_string(static_cast<const uint8_t*>(nul) - bytes) +
                        "), so it is not text");
     try {
-        *format = LumpsDetectTextFormat(bytes, size);
+        const Survey survey = SurveyOf(bytes, size);
+        *format = survey.format;
         // Each byte gives at most one unit, but a lone CR or LF gives two (CRLF).
-        const LineBreakCounts counts = CountLineBreaks(bytes, size);
-        text->reserve(size + counts.lf + counts.cr);
+        text->resize(size + survey.counts.lf + survey.counts.cr);
+        char16_t* const begin = &(*text)[0];
+        char16_t* out = begin;
         ByteReader reader = ReaderOf(bytes, size, *format);
         char32_t character;
-        while (reader.Next(&character)) {
-            if (character == kLineBreak)
-                text->append(u"\r\n");
-            else
-                AppendUtf16(*text, character);
+        for (;;) {
+            while (reader.at != reader.end && IsPlain(*reader.at))
+                *out++ = *reader.at++;
+            if (!reader.Next(&character))
+                break;
+            if (character == kLineBreak) {
+                *out++ = u'\r';
+                *out++ = u'\n';
+            } else {
+                PutUtf16(out, character);
+            }
         }
+        text->resize(static_cast<size_t>(out - begin));
     } catch (const std::bad_alloc&) {
         std::u16string().swap(*text);
         *format = {};
@@ -396,7 +427,17 @@ LumpsResult LumpsEncodeText(const char16_t* text, size_t length, const LumpsText
         size_t unwritable = 0;
         UnitReader reader = units;
         char32_t character;
-        while (reader.Next(&character)) {
+        for (;;) {
+            const char16_t* run = reader.at;
+            while (run != reader.end && IsPlain(*run))
+                ++run;
+            const size_t written = bytes->size();
+            bytes->resize(written + static_cast<size_t>(run - reader.at));
+            std::transform(reader.at, run, bytes->begin() + written,
+                           [](char16_t unit) { return static_cast<uint8_t>(unit); });
+            reader.at = run;
+            if (!reader.Next(&character))
+                break;
             if (character == kLineBreak) {
                 AppendLineBreak(*bytes, format.lineBreak);
             } else if (utf8 ? !AppendUtf8(*bytes, character)
