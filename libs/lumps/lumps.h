@@ -365,7 +365,8 @@ LumpsResult LumpsDecodeText(const uint8_t* bytes, size_t size, std::u16string* t
 // the bytes are previous's own, so a window whose text is unchanged never changes its entry,
 // whatever mix of line breaks or code page 437 art it holds. A character the charset cannot
 // hold (one that code page 437 lacks, a lone surrogate, NUL) is written as '?' and the result is
-// damaged, with a reason that counts them. Refused, bytes empty, when memory runs out.
+// damaged, with a reason that counts them. Refused, bytes empty, when memory runs out. bytes is
+// a buffer of its own, not the one previous points into.
 LumpsResult LumpsEncodeText(const char16_t* text, size_t length, const LumpsTextFormat& format,
                             LumpsBytes previous, std::vector<uint8_t>* bytes);
 

@@ -412,6 +412,8 @@ LumpsResult LumpsEncodeText(const char16_t* text, size_t length, const LumpsText
                             LumpsBytes previous, std::vector<uint8_t>* bytes)
 {
     const UnitReader units{text, text + length};
+    if (previous.data == nullptr)
+        previous.size = 0;
     try {
         if (SameFormat(LumpsDetectTextFormat(previous.data, previous.size), format) &&
             SameText(units, ReaderOf(previous.data, previous.size, format))) {
