@@ -353,11 +353,11 @@ bool LooksLikeText(const uint8_t* bytes, size_t size)
         // A sequence that the probe's end cuts still counts whole: the lump goes on.
         char32_t ignored;
         const int length = byte < 0x80 ? 0 : Utf8At(bytes + i, bytes + size, &ignored);
-        if (length == 0)
-            ++other;
+        if (length == 0 && ++other * 20 > probe)
+            return false;  // more than 5% already
         i += std::max(length, 1);
     }
-    return size > 0 && other * 20 <= probe && HasNoNul(bytes, size);
+    return size > 0 && HasNoNul(bytes, size);
 }
 
 }  // namespace lumps_internal
