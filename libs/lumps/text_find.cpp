@@ -1,5 +1,6 @@
 // Find, Replace and line positions over an edit text (UTF-16, see lumps.h).
 #include <algorithm>
+#include <array>
 #include <new>
 #include <string>
 #include <vector>
@@ -36,6 +37,18 @@ char16_t Folded(char16_t unit)
     return unit;
 }
 
+// Folded of every unit, to look up: the searches fold each unit of the text.
+const char16_t* FoldTable()
+{
+    static const std::array<char16_t, 0x10000> table = [] {
+        std::array<char16_t, 0x10000> folded{};
+        for (size_t unit = 0; unit < folded.size(); ++unit)
+            folded[unit] = Folded(static_cast<char16_t>(unit));
+        return folded;
+    }();
+    return table.data();
+}
+
 bool IsWordUnit(char16_t unit)
 {
     if (unit < 0x80)
@@ -59,12 +72,13 @@ bool StandsAlone(const char16_t* text, size_t length, size_t start, size_t end)
 class Matcher {
 public:
     Matcher(const std::u16string& what, const LumpsFindOptions& options, bool backwards)
-        : matchCase_(options.matchCase), pattern_(what), fallback_(what.size(), 0)
+        : fold_(options.matchCase ? nullptr : FoldTable()), pattern_(what),
+          fallback_(what.size(), 0)
     {
         if (backwards)
             std::reverse(pattern_.begin(), pattern_.end());
-        if (!matchCase_)
-            std::transform(pattern_.begin(), pattern_.end(), pattern_.begin(), Folded);
+        for (char16_t& unit : pattern_)
+            unit = Unit(unit);
         for (size_t i = 1, matched = 0; i < pattern_.size(); ++i) {
             while (matched > 0 && pattern_[i] != pattern_[matched])
                 matched = fallback_[matched - 1];
@@ -76,11 +90,35 @@ public:
 
     size_t size() const { return pattern_.size(); }
 
+    // Down: the first unit from at on that is to be fed, passing those that cannot start a
+    // match while none is under way; length when there is none.
+    size_t SkipForwards(const char16_t* text, size_t at, size_t length) const
+    {
+        const char16_t first = pattern_[0];
+        if (matched_ > 0)
+            return at;
+        if (fold_ == nullptr)
+            return static_cast<size_t>(std::find(text + at, text + length, first) - text);
+        while (at < length && fold_[text[at]] != first)
+            ++at;
+        return at;
+    }
+
+    // The same, up, for the units [0, remaining) fed from the end: how many remain once those
+    // that cannot start a match are passed.
+    size_t SkipBackwards(const char16_t* text, size_t remaining) const
+    {
+        const char16_t first = pattern_[0];
+        if (matched_ == 0)
+            while (remaining > 0 && Unit(text[remaining - 1]) != first)
+                --remaining;
+        return remaining;
+    }
+
     // True when the last size() units fed are the pattern.
     bool Feed(char16_t unit)
     {
-        if (!matchCase_)
-            unit = Folded(unit);
+        unit = Unit(unit);
         while (matched_ > 0 && pattern_[matched_] != unit)
             matched_ = fallback_[matched_ - 1];
         if (pattern_[matched_] == unit)
@@ -94,7 +132,9 @@ public:
     void Restart() { matched_ = 0; }
 
 private:
-    bool matchCase_;
+    char16_t Unit(char16_t unit) const { return fold_ == nullptr ? unit : fold_[unit]; }
+
+    const char16_t* fold_;  // null when case matters
     std::u16string pattern_;
     std::vector<size_t> fallback_;  // the longest proper border of each prefix
     size_t matched_ = 0;
@@ -107,19 +147,24 @@ bool Scan(const char16_t* text, size_t length, const std::u16string& what, size_
     Matcher matcher(what, options, !options.down);
     const size_t size = matcher.size();
     if (options.down) {
-        for (size_t i = from; i < length; ++i)
+        for (size_t i = matcher.SkipForwards(text, from, length); i < length;
+             i = matcher.SkipForwards(text, i + 1, length)) {
             if (matcher.Feed(text[i]) &&
                 (!options.wholeWord || StandsAlone(text, length, i + 1 - size, i + 1))) {
                 *range = {i + 1 - size, i + 1};
                 return true;
             }
+        }
     } else {
-        for (size_t i = from; i-- > 0;)
+        for (size_t remaining = matcher.SkipBackwards(text, from); remaining > 0;
+             remaining = matcher.SkipBackwards(text, remaining)) {
+            const size_t i = --remaining;
             if (matcher.Feed(text[i]) &&
                 (!options.wholeWord || StandsAlone(text, length, i, i + size))) {
                 *range = {i, i + size};
                 return true;
             }
+        }
     }
     return false;
 }
@@ -158,9 +203,10 @@ bool LumpsIsMatch(const char16_t* text, size_t length, LumpsTextRange range,
     if (what.empty() || range.start > range.end || range.end > length ||
         range.end - range.start != what.size())
         return false;
+    const char16_t* fold = FoldTable();
     for (size_t i = 0; i < what.size(); ++i) {
         const char16_t a = text[range.start + i], b = what[i];
-        if (options.matchCase ? a != b : Folded(a) != Folded(b))
+        if (options.matchCase ? a != b : fold[a] != fold[b])
             return false;
     }
     return !options.wholeWord || StandsAlone(text, length, range.start, range.end);
@@ -197,7 +243,8 @@ LumpsResult LumpsReplaceAll(const char16_t* text, size_t length, const std::u16s
         Matcher matcher(what, options, false);
         std::u16string replaced;
         size_t copied = 0, matches = 0;
-        for (size_t i = 0; i < length; ++i) {
+        for (size_t i = matcher.SkipForwards(text, 0, length); i < length;
+             i = matcher.SkipForwards(text, i + 1, length)) {
             if (!matcher.Feed(text[i]))
                 continue;
             const size_t start = i + 1 - what.size();
