@@ -403,7 +403,7 @@ LumpsResult LumpsDecodeText(const uint8_t* bytes, size_t size, std::u16string* t
     } catch (const std::bad_alloc&) {
         std::u16string().swap(*text);
         *format = {};
-        return Refused("There is not enough memory for the text");
+        return OutOfMemory();
     }
     return {};
 }
@@ -454,7 +454,7 @@ LumpsResult LumpsEncodeText(const char16_t* text, size_t length, const LumpsText
             return {LumpsStatus::damaged, Unwritable(unwritable, format.charset)};
     } catch (const std::bad_alloc&) {
         std::vector<uint8_t>().swap(*bytes);
-        return Refused("There is not enough memory for the text's bytes");
+        return OutOfMemory();
     }
     return {};
 }

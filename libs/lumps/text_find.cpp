@@ -169,11 +169,6 @@ bool Scan(const char16_t* text, size_t length, const std::u16string& what, size_
     return false;
 }
 
-LumpsResult OutOfMemory()
-{
-    return Refused("There is not enough memory to search the text");
-}
-
 }  // namespace
 
 LumpsResult LumpsFindText(const char16_t* text, size_t length, const std::u16string& what,
@@ -224,7 +219,7 @@ LumpsResult LumpsReplaceMatch(std::u16string* text, LumpsTextRange selection,
         try {
             text->replace(selection.start, what.size(), with);
         } catch (const std::bad_alloc&) {
-            return Refused("There is not enough memory to replace the text");
+            return OutOfMemory();
         }
         *replaced = true;
         from = options.down ? selection.start + with.size() : selection.start;
@@ -262,7 +257,7 @@ LumpsResult LumpsReplaceAll(const char16_t* text, size_t length, const std::u16s
         result->swap(replaced);
         *count = matches;
     } catch (const std::bad_alloc&) {
-        return Refused("There is not enough memory to replace the text");
+        return OutOfMemory();
     }
     return {};
 }
@@ -280,7 +275,7 @@ LumpsResult LumpsIndexLines(const char16_t* text, size_t length, LumpsLineIndex*
         index->starts.swap(starts);
         index->length = length;
     } catch (const std::bad_alloc&) {
-        return Refused("There is not enough memory to count the text's lines");
+        return OutOfMemory();
     }
     return {};
 }
