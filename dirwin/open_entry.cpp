@@ -1,7 +1,6 @@
 #include "dirwin/open_entry.h"
 
 #include <cstring>
-#include <vector>
 
 #include "app/app_state.h"
 #include "app/mdi_child.h"
@@ -21,9 +20,8 @@ void OpenEntryWindow(int32_t index)
         CreatePaletteWindow();
         return;
     }
-    // Namespaces and maps decide what an entry is, so the whole directory is typed.
-    const std::vector<LumpsType> types = LumpsTypeDirectory(wad);
-    switch (types[static_cast<size_t>(index)]) {
+    // Namespaces and maps decide what an entry is: it is typed in its place in the directory.
+    switch (LumpsTypeEntry(wad, index)) {
     case LumpsType::endoom:
         if (HWND open = FindChildShowing("MDIEndoomChild", index))
             ActivateChild(open);

@@ -514,7 +514,7 @@ HWND CreateTextureWindow(int32_t index)
     if (index < 0 || index >= wad.numEntries)
         return nullptr;
     Opening opening = {index, Kind::picture, {}, {}};
-    switch (LumpsTypeDirectory(wad)[static_cast<size_t>(index)]) {
+    switch (LumpsTypeEntry(wad, index)) {
     case LumpsType::picture:
         break;
     case LumpsType::flat:

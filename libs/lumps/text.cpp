@@ -374,11 +374,11 @@ LumpsResult LumpsDecodeText(const uint8_t* bytes, size_t size, std::u16string* t
     *format = {};
     if (bytes == nullptr || size == 0)
         return {};
-    if (const void* nul = std::memchr(bytes, 0, size))
-        return Refused("It holds a NUL byte (at offset " +
-                       std::to_string(static_cast<const uint8_t*>(nul) - bytes) +
-                       "), so it is not text");
     try {
+        if (const void* nul = std::memchr(bytes, 0, size))
+            return Refused("It holds a NUL byte (at offset " +
+                           std::to_string(static_cast<const uint8_t*>(nul) - bytes) +
+                           "), so it is not text");
         const Survey survey = SurveyOf(bytes, size);
         *format = survey.format;
         // Each byte gives at most one unit, but a lone CR or LF gives two (CRLF).

@@ -257,6 +257,7 @@ LumpsResult LumpsReplaceAll(const char16_t* text, size_t length, const std::u16s
         result->swap(replaced);
         *count = matches;
     } catch (const std::bad_alloc&) {
+        std::u16string().swap(*result);
         return OutOfMemory();
     }
     return {};
@@ -275,6 +276,7 @@ LumpsResult LumpsIndexLines(const char16_t* text, size_t length, LumpsLineIndex*
         index->starts.swap(starts);
         index->length = length;
     } catch (const std::bad_alloc&) {
+        *index = {};
         return OutOfMemory();
     }
     return {};

@@ -134,9 +134,12 @@ TEST(LumpsTextType, ByNameOrByContentAndNeverWithANul)
     RecordOf(wad.get(), entries);
     const std::vector<LumpsType> types = LumpsTypeDirectory(wad.record);
     ASSERT_EQ(types.size(), rows.size());
-    for (size_t i = 0; i < rows.size(); ++i)
-        EXPECT_EQ(LumpsTypeName(types[i]), std::string(LumpsTypeName(rows[i].type)))
-            << "entry " << i << " " << rows[i].entry.name;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::string expected = LumpsTypeName(rows[i].type);
+        EXPECT_EQ(LumpsTypeName(types[i]), expected) << "entry " << i << " " << rows[i].entry.name;
+        EXPECT_EQ(LumpsTypeName(LumpsTypeEntry(wad.record, static_cast<int32_t>(i))), expected)
+            << "entry " << i << " " << rows[i].entry.name << " alone";
+    }
     // The map's SCRIPTS still belongs to its map.
     LumpsMapRange map;
     ASSERT_TRUE(LumpsFindMap(wad.record, 24, &map));
