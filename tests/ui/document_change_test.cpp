@@ -4,13 +4,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/entry_ref.h"
-#include "app/mdi_child.h"
 #include "dirwin/entry_list.h"
 #include "pellam.h"
 #include "resource.h"
 #include "tests/ui/document_fixture.h"
 #include "tests/ui/harness.h"
+#include "ui/document.h"
+#include "ui/entry_ref.h"
+#include "ui/mdi_child.h"
 
 using namespace ui;
 
@@ -95,7 +96,7 @@ TEST_F(DocumentChangeTest, ARangeSelectedForAnotherWindowStandsAloneWithThePanel
     OpenFixtureDocument({{"MAP01", {}}, {"THINGS", Bytes(10)}, {"LINEDEFS", Bytes(14)}, {"MAP02", {}}});
     SendMessageA(List(), LB_SETSEL, TRUE, 3);
     SendMessageA(app.dirWnd, MSG_SELECT_ENTRIES, 0, 3);
-    EXPECT_EQ(CountSelected(List()), 3);
+    EXPECT_EQ(SelectedEntries(List()).Count(), 3);
     EXPECT_EQ(FirstSelected(List()), 0);
     EXPECT_EQ(SendMessageA(List(), LB_GETCARETINDEX, 0, 0), 0);
     EXPECT_EQ(WindowText(Info()).substr(0, 5), "MAP01");

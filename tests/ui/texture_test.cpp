@@ -9,9 +9,7 @@
 #include <string>
 
 #include "app/frame_window.h"
-#include "app/menus.h"
 #include "fosker.h"
-#include "iwad/chosen_iwad.h"
 #include "lumps.h"
 #include "pellam.h"
 #include "resource.h"
@@ -19,6 +17,8 @@
 #include "tests/ui/document_fixture.h"
 #include "tests/ui/harness.h"
 #include "texture/texture_window.h"
+#include "ui/chosen_iwad.h"
+#include "ui/menus.h"
 
 using namespace ui;
 using lumptest::Column;
@@ -578,14 +578,30 @@ TEST_F(TextureTest, PaletteComesFromTheDocumentTheIwadOrIsGrey)
         EXPECT_EQ(ScreenPixel(window, 2, 1, 1, 0), RGB(palette[600], palette[601], palette[602]));
     }
 
-    // An IWAD chosen while the window is open shows at its next paint.
+    // An IWAD chosen in the Choose IWAD dialog while the window is open shows at once, and so
+    // does going back to none; a dialog that changes nothing leaves the window as it was.
     HWND window = ActiveChild();
     std::snprintf(app.iwadSlots[2].path, kPathSize, "%s", freedoom.c_str());
-    app.iwadIndex = 2;
-    app.useIwad = 1;
-    InvalidateRect(window, nullptr, FALSE);
-    UpdateWindow(window);
-    EXPECT_TRUE(Contains(InfoLine(window), "palette: IWAD")) << InfoLine(window);
+    const struct {
+        int item;  // of the dialog's list: 0 "(none)", slot n at n + 1
+        int button;
+        const char* source;
+    } choices[] = {
+        {3, IDOK, "palette: IWAD"},
+        {0, IDCANCEL, "palette: IWAD"},
+        {0, IDOK, "palette: grey (no PLAYPAL)"},
+    };
+    for (const auto& choice : choices) {
+        SCOPED_TRACE(choice.source);
+        Expect("Choose IWAD", Inspect(
+                                  [&](HWND dialog) {
+                                      SendDlgItemMessageA(dialog, IDC_IWADLIST, LB_SETCURSEL,
+                                                          static_cast<WPARAM>(choice.item), 0);
+                                  },
+                                  choice.button));
+        Command(IDM_CHOOSEIWAD);
+        EXPECT_TRUE(Contains(InfoLine(window), choice.source)) << InfoLine(window);
+    }
 }
 
 // Each texture edit command, the document saved and its TEXTURE1 read again.
