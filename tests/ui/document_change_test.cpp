@@ -5,10 +5,13 @@
 #include <cstring>
 
 #include "dirwin/entry_list.h"
+#include "endoom/endoom_window.h"
+#include "map/map_window.h"
 #include "pellam.h"
 #include "resource.h"
 #include "tests/ui/document_fixture.h"
 #include "tests/ui/harness.h"
+#include "texture/texture_window.h"
 #include "ui/document.h"
 #include "ui/entry_ref.h"
 #include "ui/mdi_child.h"
@@ -88,6 +91,20 @@ TEST_F(DocumentChangeTest, AChangeFromAnotherWindowReachesTheDirectoryWindow)
     char first[16] = "";
     SendMessageA(List(), LB_GETTEXT, 0, reinterpret_cast<LPARAM>(first));
     EXPECT_STREQ(first, "THIRD");
+}
+
+// An entry window opens on an entry only (CreateEntryWindow): made without one, it refuses to
+// open and leaves the frame as it was.
+TEST_F(DocumentChangeTest, EntryWindowsRefuseToOpenWithoutAnEntry)
+{
+    Start();
+    OpenFixtureDocument({{"ENDOOM", Bytes(4000)}});
+    for (const char* className : {kEndoomWindowClass, kMapWindowClass, kTextureWindowClass}) {
+        SCOPED_TRACE(className);
+        EXPECT_EQ(CreateMdiChild(className, "no entry"), nullptr);
+        EXPECT_TRUE(ChildrenOfClass(className).empty());
+        EXPECT_EQ(GetMenu(app.frameWnd), app.dirMenu.menu);
+    }
 }
 
 TEST_F(DocumentChangeTest, ARangeSelectedForAnotherWindowStandsAloneWithThePanelOnItsFirst)

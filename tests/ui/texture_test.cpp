@@ -18,6 +18,7 @@
 #include "tests/ui/harness.h"
 #include "texture/texture_window.h"
 #include "ui/chosen_iwad.h"
+#include "ui/document.h"
 #include "ui/menus.h"
 
 using namespace ui;
@@ -756,6 +757,96 @@ TEST_F(TextureTest, TexturesPasteIntoTheOtherLumpAndIntoAnotherDocument)
     EXPECT_EQ(grown.pnamesCount, 2u);
     EXPECT_EQ(grown.patches,
               (std::vector<std::vector<std::string>>{{"WALL1", "WALL2"}, {"WALL1"}}));
+}
+
+// The change notices that an MDI child of the driver's was sent, in order.
+std::vector<WPARAM> heardNotices;
+WNDPROC listenerDefaultProc;
+
+LRESULT CALLBACK ListenerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == MSG_DOCUMENT_CHANGED)
+        heardNotices.push_back(wParam);
+    return CallWindowProcA(listenerDefaultProc, window, message, wParam, lParam);
+}
+
+// Another window on the document, which keeps the notices it hears (none yet); it is active.
+void OpenListener()
+{
+    heardNotices.clear();
+    HWND listener = CreateDefaultChild("listener");
+    listenerDefaultProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(listener, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ListenerProc)));
+}
+
+// The other windows hear of each change once: a paste that writes PNAMES and the texture lump,
+// or adds PNAMES behind it, is one notice; another IWAD chosen is one too, and leaves the
+// document as saved as it was.
+TEST_F(TextureTest, EachChangeIsOneNoticeToTheOtherWindows)
+{
+    const std::string freedoom = FreedoomPath("freedoom2.wad");
+    const auto lump = static_cast<WPARAM>(DocumentChange::lump);
+    const auto directory = static_cast<WPARAM>(DocumentChange::directory);
+    const auto chosenIwad = static_cast<WPARAM>(DocumentChange::chosenIwad);
+    Start();
+    std::snprintf(app.iwadSlots[0].path, kPathSize, "%s", freedoom.c_str());
+    app.iwadIndex = 0;
+    OpenFixtureDocument(TextureDocument());
+    SelectTextures(Open("TEXTURE1"), {2});
+    Command(IDM_COPY);  // C, of WALL1 and WALL2
+
+    const std::vector<FixtureEntry> own = {{"TEXTURE1", TextureLump({{"OWN", 8, 8, {{0, 0, 0}}}})}};
+    std::vector<FixtureEntry> wall1 = own;
+    wall1.insert(wall1.begin(), {"PNAMES", PatchNamesLump({"WALL1"})});
+    const struct {
+        const char* label;
+        std::vector<FixtureEntry> document;
+        uint8_t useIwad;
+        std::vector<WPARAM> notices;
+    } pastes[] = {
+        {"WALL2 added to PNAMES", wall1, 0, {lump}},
+        {"PNAMES added, with the IWAD's names and WALL1, WALL2", own, 1, {directory}},
+    };
+    for (const auto& c : pastes) {
+        SCOPED_TRACE(c.label);
+        CloseAllChildren();
+        app.useIwad = c.useIwad;
+        OpenFixtureDocument(c.document);
+        OpenListener();
+        SelectTextures(Open("TEXTURE1"), {0});
+        Command(IDM_PASTE);
+        EXPECT_EQ(ListItems(ListOf(ActiveChild())), (std::vector<std::string>{"C", "OWN"}));
+        EXPECT_EQ(heardNotices, c.notices);
+    }
+
+    CloseAllChildren();
+    app.useIwad = 0;
+    OpenFixtureDocument(TextureDocument());
+    OpenListener();
+    const struct {
+        const char* label;
+        int item;  // of the dialog's list: 0 "(none)", slot n at n + 1
+        int button;
+        std::vector<WPARAM> notices;
+    } choices[] = {
+        {"cancelled", 1, IDCANCEL, {}},
+        {"the slot chosen", 1, IDOK, {chosenIwad}},
+        {"the same slot again", 1, IDOK, {}},
+        {"none chosen", 0, IDOK, {chosenIwad}},
+    };
+    for (const auto& c : choices) {
+        SCOPED_TRACE(c.label);
+        heardNotices.clear();
+        Expect("Choose IWAD", Inspect(
+                                  [&](HWND dialog) {
+                                      SendDlgItemMessageA(dialog, IDC_IWADLIST, LB_SETCURSEL,
+                                                          static_cast<WPARAM>(c.item), 0);
+                                  },
+                                  c.button));
+        Command(IDM_CHOOSEIWAD);
+        EXPECT_EQ(heardNotices, c.notices);
+        EXPECT_EQ(app.docSaved, 1);
+    }
 }
 
 // The commands that need a selection or a clipboard say so and change nothing.
