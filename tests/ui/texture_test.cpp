@@ -241,6 +241,19 @@ void SelectTextures(HWND window, const std::vector<int>& items)
     Pump();
 }
 
+// Options > Choose IWAD, with that item of its list selected (0 "(none)", slot n at n + 1) and
+// that button pressed.
+void ChooseIwadItem(int item, int button)
+{
+    Expect("Choose IWAD", Inspect(
+                              [&](HWND dialog) {
+                                  SendDlgItemMessageA(dialog, IDC_IWADLIST, LB_SETCURSEL,
+                                                      static_cast<WPARAM>(item), 0);
+                              },
+                              button));
+    Command(IDM_CHOOSEIWAD);
+}
+
 bool Contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
@@ -584,7 +597,7 @@ TEST_F(TextureTest, PaletteComesFromTheDocumentTheIwadOrIsGrey)
     HWND window = ActiveChild();
     std::snprintf(app.iwadSlots[2].path, kPathSize, "%s", freedoom.c_str());
     const struct {
-        int item;  // of the dialog's list: 0 "(none)", slot n at n + 1
+        int item;  // of the dialog's list
         int button;
         const char* source;
     } choices[] = {
@@ -594,13 +607,7 @@ TEST_F(TextureTest, PaletteComesFromTheDocumentTheIwadOrIsGrey)
     };
     for (const auto& choice : choices) {
         SCOPED_TRACE(choice.source);
-        Expect("Choose IWAD", Inspect(
-                                  [&](HWND dialog) {
-                                      SendDlgItemMessageA(dialog, IDC_IWADLIST, LB_SETCURSEL,
-                                                          static_cast<WPARAM>(choice.item), 0);
-                                  },
-                                  choice.button));
-        Command(IDM_CHOOSEIWAD);
+        ChooseIwadItem(choice.item, choice.button);
         EXPECT_TRUE(Contains(InfoLine(window), choice.source)) << InfoLine(window);
     }
 }
@@ -825,7 +832,7 @@ TEST_F(TextureTest, EachChangeIsOneNoticeToTheOtherWindows)
     OpenListener();
     const struct {
         const char* label;
-        int item;  // of the dialog's list: 0 "(none)", slot n at n + 1
+        int item;  // of the dialog's list
         int button;
         std::vector<WPARAM> notices;
     } choices[] = {
@@ -837,13 +844,7 @@ TEST_F(TextureTest, EachChangeIsOneNoticeToTheOtherWindows)
     for (const auto& c : choices) {
         SCOPED_TRACE(c.label);
         heardNotices.clear();
-        Expect("Choose IWAD", Inspect(
-                                  [&](HWND dialog) {
-                                      SendDlgItemMessageA(dialog, IDC_IWADLIST, LB_SETCURSEL,
-                                                          static_cast<WPARAM>(c.item), 0);
-                                  },
-                                  c.button));
-        Command(IDM_CHOOSEIWAD);
+        ChooseIwadItem(c.item, c.button);
         EXPECT_EQ(heardNotices, c.notices);
         EXPECT_EQ(app.docSaved, 1);
     }
