@@ -10,28 +10,14 @@
 #include <vector>
 
 #include "fosker.h"
+#include "freedoom_wad.h"
 #include "lumps.h"
 #include "pellam.h"
 #include "ratio_reporter.h"
 
 namespace {
 
-const char kFreedoom2[] = "/usr/share/games/doom/freedoom2.wad";
 constexpr int32_t kManyEntries = 65536;
-
-const WadRecord& Freedoom2()
-{
-    static WadRecord wad = [] {
-        WadRecord loaded;
-        PellamDeallocWad(&loaded);
-        if (!FoskerLoadWadFile(kFreedoom2, &loaded)) {
-            std::fprintf(stderr, "cannot load %s\n", kFreedoom2);
-            std::exit(1);
-        }
-        return loaded;
-    }();
-    return wad;
-}
 
 void Append(WadRecord* wad, const char* name, const std::vector<uint8_t>& bytes)
 {

@@ -136,15 +136,22 @@ bool LooksLikePicture(const uint8_t* bytes, size_t size)
     return true;
 }
 
-bool IsDmxSound(const uint8_t* bytes, size_t size)
+// Format 3 and a sample count that fits the lump. A sound's name (DS...) also takes one whose
+// count runs past the lump: a damaged sound, which the sound window opens and says what is wrong.
+bool IsDmxSound(uint64_t key, const uint8_t* bytes, size_t size)
 {
-    return size >= 8 && U16(bytes) == 3 && U32(bytes + 4) <= size - 8;
+    return size >= 8 && U16(bytes) == 3 &&
+           (U32(bytes + 4) <= size - 8 || (key & 0xFFFF) == NameKey("DS"));
 }
 
-// Format 0, a tone count of at least one, and exactly that many tone bytes.
-bool IsSpeakerSound(const uint8_t* bytes, size_t size)
+// Format 0, a tone count of at least one, and exactly that many tone bytes; under a speaker
+// sound's name (DP...) also a count that runs past the lump.
+bool IsSpeakerSound(uint64_t key, const uint8_t* bytes, size_t size)
 {
-    return size > 4 && U16(bytes) == 0 && U16(bytes + 2) == size - 4;
+    if (size <= 4 || U16(bytes) != 0)
+        return false;
+    const size_t count = U16(bytes + 2);
+    return count == size - 4 || (count > size - 4 && (key & 0xFFFF) == NameKey("DP"));
 }
 
 bool IsText(const uint8_t* bytes, size_t size)
@@ -188,9 +195,9 @@ LumpsType TypeOfEntry(const WadDirEntry& entry, const uint8_t* bytes, bool inFla
         return LumpsType::picture;
     if (size == kRawScreenSize)
         return LumpsType::rawScreen;
-    if (IsDmxSound(bytes, size))
+    if (IsDmxSound(key, bytes, size))
         return LumpsType::dmxSound;
-    if (IsSpeakerSound(bytes, size))
+    if (IsSpeakerSound(key, bytes, size))
         return LumpsType::speakerSound;
     if (IsText(bytes, size))
         return LumpsType::text;

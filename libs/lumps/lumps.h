@@ -288,20 +288,6 @@ std::vector<uint8_t> LumpsWriteEndoom(const LumpsEndoom& screen);
 // The 16 VGA text colours (index & 15).
 LumpsRgb LumpsTextColor(int32_t index);
 
-// ---- Sound
-
-struct LumpsSound {
-    uint16_t sampleRate = 0;
-    std::vector<uint8_t> samples;  // 8-bit unsigned, the lump's padding included
-};
-
-// A DMX sound (format 3). Refused for another format or a lump shorter than its 8-byte
-// header; damaged when the sample count runs past the lump (the samples there are kept).
-LumpsResult LumpsReadDmxSound(const uint8_t* bytes, size_t size, LumpsSound* sound);
-
-// A mono 8-bit PCM WAV file of the samples.
-std::vector<uint8_t> LumpsSoundToWav(const LumpsSound& sound);
-
 // ---- Palette files
 
 constexpr size_t kLumpsPaletteSize = 768;
@@ -315,3 +301,214 @@ LumpsResult LumpsReadPaletteFile(const uint8_t* bytes, size_t size, LumpsPalette
 // A JASC-PAL file of 256 colours (CRLF lines), and the 768 raw bytes.
 std::vector<uint8_t> LumpsWriteJascPalette(const LumpsPalette& palette);
 std::vector<uint8_t> LumpsWriteRawPalette(const LumpsPalette& palette);
+
+// ---- Sounds and music
+//
+// Digital sounds (DMX lumps and WAV files), PC speaker sounds, and music (MUS lumps, converted to
+// MIDI, and standard MIDI files), with what a sound window needs to draw and play them. None of
+// these calls throws; where memory runs out the result is refused and says so.
+
+// -- Digital sound
+
+// A DMX lump (format 3): u16 3, u16 sample rate, u32 count of the bytes that follow, then those
+// bytes, unsigned 8-bit mono. The count includes 16 padding bytes before the sound and 16 after
+// it, which the game does not play.
+constexpr uint32_t kLumpsDmxPadding = 16;
+
+struct LumpsSound {
+    uint16_t sampleRate = 0;       // samples a second
+    std::vector<uint8_t> samples;  // unsigned 8-bit mono (128 is silence), without DMX padding
+};
+
+// The samples between the padding. Refused for a lump shorter than its 8-byte header or of
+// another format. Damaged, keeping what is there, when the count runs past the lump (the
+// samples behind the first 16 bytes, up to the lump's end or the trailing padding, whichever
+// comes first), when the count is below the 32 bytes of padding (all bytes are kept), or when
+// the sample rate is 0.
+LumpsResult LumpsReadDmxSound(const uint8_t* bytes, size_t size, LumpsSound* sound);
+
+// The DMX lump of the sound: the header, 16 copies of the first sample, the samples, 16 copies
+// of the last (silence, 128, for a sound without samples). That is how the original tools laid
+// out their padding, so a lump that follows it is written back byte for byte. Refused, with lump
+// empty, when the lump would be larger than a WAD entry can be (2 GiB).
+LumpsResult LumpsWriteDmxSound(const LumpsSound& sound, std::vector<uint8_t>* lump);
+
+// A WAV file of the samples: RIFF, a 16-byte "fmt " chunk (PCM, mono, 8-bit, the sound's rate),
+// a "data" chunk (with a pad byte of 0 after an odd count). Refused, with wav empty, when the
+// samples do not fit in a RIFF file.
+LumpsResult LumpsWriteWav(const LumpsSound& sound, std::vector<uint8_t>* wav);
+
+// A WAV file as an 8-bit unsigned mono sound at the file's own rate. Takes PCM of 8, 16, 24 or
+// 32 bits, 32-bit IEEE float, WAVE_FORMAT_EXTENSIBLE of those, mono or stereo; chunks in any
+// order, odd-sized chunks followed by their pad byte. Stereo is the mean of the two channels (it
+// cannot clip); each sample is rounded to the nearest of the 256 levels, floats are cut to -1..1.
+// A trailing part frame is dropped. Refused, with the reason, for anything else: not RIFF WAVE,
+// no "fmt " or "data" chunk, a chunk that runs past the end of the file (cut short), another
+// encoding or sample size, more than two channels, a rate of 0 or above 65,535 Hz.
+LumpsResult LumpsReadWav(const uint8_t* bytes, size_t size, LumpsSound* sound);
+
+// The sound's length: samples / rate (0 for a rate of 0).
+double LumpsSoundSeconds(const LumpsSound& sound);
+
+// "11,025 Hz, 7,936 samples, 0.72 s", for a window's info line.
+std::string LumpsSoundSummary(const LumpsSound& sound);
+
+// -- Waveform
+//
+// The lowest and highest sample of every pixel column over any range of samples: a pyramid of
+// minima and maxima (blocks of 16 samples, then of 32, 64, ...) made once, about a quarter of
+// the samples' size, answers each column in O(log n), however many samples it covers.
+
+struct LumpsSampleRange {
+    uint8_t low = 255;
+    uint8_t high = 0;
+    bool Empty() const { return low > high; }
+};
+
+struct LumpsWaveform {
+    // levels[k][i]: samples [i << (k + 4), (i + 1) << (k + 4)) of the sound, cut at its end.
+    std::vector<std::vector<LumpsSampleRange>> levels;
+    size_t sampleCount = 0;
+};
+
+// The pyramid of the samples. Refused (waveform empty) only when memory runs out; the columns
+// are still right without it, only slower.
+LumpsResult LumpsMakeWaveform(const std::vector<uint8_t>& samples, LumpsWaveform* waveform);
+
+// The lowest and highest of samples [first, end), cut to the samples there; Empty() when none.
+// waveform must be made from these samples (or be empty).
+LumpsSampleRange LumpsWaveformRange(const std::vector<uint8_t>& samples,
+                                    const LumpsWaveform& waveform, size_t first, size_t end);
+
+// columns ranges for samples [first, end) split into columns equal parts: column c covers
+// [first + (end - first) * c / columns, first + (end - first) * (c + 1) / columns), and at least
+// the one sample where it starts, so that a sound zoomed in past one sample a column still
+// draws. No ranges for columns <= 0 (nor when memory runs out).
+std::vector<LumpsSampleRange> LumpsWaveformColumns(const std::vector<uint8_t>& samples,
+                                                   const LumpsWaveform& waveform, size_t first,
+                                                   size_t end, int32_t columns);
+
+// -- PC speaker sound
+//
+// u16 0, u16 count, then count tone bytes, one for each tick of 1/140 s: 0 is silence, 1-127 a
+// tone of the engine's table. The table is a scale of quarter tones: tone n sounds at
+// 175 * 2^((n - 1) / 24) Hz, from 175 Hz (tone 1) to about 6,660 Hz (tone 127), made by the
+// PC's timer chip (PIT, 1,193,182 Hz) divided by the whole divisor nearest to it. The divisors
+// are computed here from that description of the scale, not copied from the engine; where the
+// engine rounded differently a tone is off by a fraction of a percent, which no ear hears.
+
+constexpr int32_t kLumpsSpeakerTicksPerSecond = 140;
+constexpr uint32_t kLumpsPitClock = 1193182;
+constexpr int32_t kLumpsSpeakerTones = 128;  // 0 (silence) and 1-127
+// The rate to render speaker sounds at for playing and for WAV export: high enough that the
+// highest tone keeps its square edges.
+constexpr uint16_t kLumpsSpeakerRenderRate = 44100;
+
+struct LumpsSpeakerSound {
+    std::vector<uint8_t> tones;  // one a tick, as stored: 0 silence, 1-127 tones, others damage
+};
+
+// Refused for a lump shorter than its 4-byte header or of another format; damaged, keeping
+// what is there, when the count runs past the lump or a tone is above 127 (played as silence).
+LumpsResult LumpsReadSpeakerSound(const uint8_t* bytes, size_t size, LumpsSpeakerSound* sound);
+
+// The timer divisor of a tone, and the frequency it sounds at (kLumpsPitClock / divisor, in
+// Hz): 0 for silence and for values outside the table. For a step plot of the tones.
+uint16_t LumpsSpeakerDivisor(int32_t tone);
+double LumpsSpeakerFrequency(int32_t tone);
+
+// The tones as square-wave PCM at sampleRate (1-65,535): tick t covers samples
+// [t * rate / 140, (t + 1) * rate / 140), a tone alternates 128 + 64 and 128 - 64 in phase
+// from tick to tick while it holds, silence is 128. Refused for a rate of 0 or when memory
+// runs out.
+LumpsResult LumpsRenderSpeakerSound(const LumpsSpeakerSound& sound, uint16_t sampleRate,
+                                    LumpsSound* pcm);
+
+// "52 tones, 0.37 s at 140 Hz".
+std::string LumpsSpeakerSummary(const LumpsSpeakerSound& sound);
+
+// -- Music
+//
+// MUS to MIDI. The MIDI file is type 0: one track, a division of 70 ticks a quarter note and a
+// tempo of 500,000 microseconds a quarter note (the MIDI default, also written as the first
+// event), which make exactly the 140 ticks a second of MUS, so MUS delays are kept as they are.
+// Every event carries its status byte (no running status), which every reader takes.
+//   channels  MUS 0-8 are MIDI 0-8, MUS 9-14 are MIDI 10-15, MUS 15 (percussion) is MIDI 9.
+//   release   (0) key           note off 0x8n key, velocity 64
+//   press     (1) key[, volume] note on 0x9n key volume; without a volume byte the channel's last
+//                               volume, 127 before the first
+//   pitch     (2) 0-255         pitch bend 0xEn, value * 64 (128 is the centre, 8,192)
+//   system    (3) 10-14         controllers 120 (all sounds off), 123 (all notes off), 126 (mono),
+//                               127 (poly), 121 (reset all controllers), value 0; others skipped
+//   controller(4) 0, value      program change 0xCn value
+//                 1-9, value    controllers 0 (bank), 1 (modulation), 7 (volume), 10 (pan),
+//                               11 (expression), 91 (reverb), 93 (chorus), 64 (sustain),
+//                               67 (soft pedal); values above 127 are cut to 127; others skipped
+//   measure   (5)               nothing
+//   score end (6)               end of track 0xFF 0x2F 0
+// A delay (bytes of 7 bits, high bit set on all but the last) after an event becomes the delta
+// time of the next one. Damaged, with what was converted (and an end of track), when the score
+// lies partly or wholly outside the lump, an event is cut short, event type 7 (undefined) comes
+// up, or the score has no end event; refused when the lump is no MUS ("MUS" 0x1A and its
+// 16-byte header). The MIDI file is at most twice the size of the lump, and 64 bytes.
+LumpsResult LumpsMusToMidi(const uint8_t* bytes, size_t size, std::vector<uint8_t>* midi);
+
+enum class LumpsMusicFormat : uint8_t { mus, midi };
+
+struct LumpsMidiNote {
+    uint64_t startTick = 0;
+    uint64_t lengthTicks = 0;
+    double startSeconds = 0;
+    double lengthSeconds = 0;
+    uint8_t key = 0;       // 0-127, 60 is middle C
+    uint8_t channel = 0;   // 0-15, 9 the drums
+    uint8_t velocity = 0;  // 1-127
+    uint8_t program = 0;   // the channel's program (instrument) when the note starts
+};
+
+// A channel message or a tempo change, for playing (midiStream's MIDIEVENT takes both); sysex
+// and the other meta events are not kept.
+struct LumpsMidiEvent {
+    uint64_t tick = 0;
+    uint32_t tempo = 0;  // not 0: a tempo change to this many microseconds a quarter note
+    uint8_t status = 0;  // 0x80-0xEF when tempo is 0
+    uint8_t data1 = 0;
+    uint8_t data2 = 0;   // 0 for program change and channel pressure
+};
+
+struct LumpsMusic {
+    LumpsMusicFormat source = LumpsMusicFormat::midi;
+    uint16_t fileFormat = 0;       // the MIDI file's format, 0, 1 or 2 (format 2 is timed as 1)
+    uint16_t trackCount = 0;       // the tracks read
+    uint16_t division = 0;         // as stored: ticks a quarter note, or SMPTE when bit 15 is set
+    std::vector<LumpsMidiNote> notes;    // by start tick, then channel, then key
+    std::vector<LumpsMidiEvent> events;  // of all tracks, in time order (a tick's in track order)
+    uint16_t channels = 0;               // bit c set when channel c plays a note
+    std::vector<uint8_t> programs;       // the programs that play notes on channels other than
+                                         // 9, in the order they are first heard
+    bool drums = false;                  // channel 9 plays a note
+    uint64_t lengthTicks = 0;            // up to the last event of the longest track
+    double lengthSeconds = 0;
+};
+
+// A standard MIDI file ("MThd", format 0, 1 or 2, any division). Running status, sysex and meta
+// events are read; tempo changes in any track time all tracks. A note lasts from its note on to
+// the first note off (or note on of velocity 0) of its channel and key in its track, or to the
+// end of the track. Chunks other than "MTrk" are skipped. Refused when the header is missing or
+// cut short, or the division is 0; damaged, with what was read, when a track runs past the end
+// of the file, the file holds fewer tracks than its header lists, or a track holds a byte that
+// is no event (the track is read up to it).
+LumpsResult LumpsReadMidi(const uint8_t* bytes, size_t size, LumpsMusic* music);
+
+// MUS (converted with LumpsMusToMidi, source mus) or MIDI, by the first bytes; the first damage
+// found is the reason. Refused for anything else.
+LumpsResult LumpsReadMusic(const uint8_t* bytes, size_t size, LumpsMusic* music);
+
+// The General MIDI name of program 0-127 ("Acoustic Grand Piano" ... "Gunshot"); "" outside.
+const char* LumpsGmInstrumentName(int32_t program);
+
+// The names of the music's programs, in order, then "Drums" when channel 9 plays.
+std::vector<std::string> LumpsMusicInstrumentNames(const LumpsMusic& music);
+
+// "MUS, 5 channels, 4 instruments (Trumpet, Tuba, Timpani, Drums), 4,200 ticks, 30.0 s".
+std::string LumpsMusicSummary(const LumpsMusic& music);

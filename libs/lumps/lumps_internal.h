@@ -77,6 +77,21 @@ inline void Damage(LumpsResult& result, const std::string& reason)
     }
 }
 
+// The result of a call that ran out of memory: the libraries refuse rather than throw.
+inline LumpsResult OutOfMemory()
+{
+    return Refused("There is not enough memory for it.");
+}
+
+// The number with a comma between each group of three digits ("65,535").
+inline std::string Grouped(uint64_t value)
+{
+    std::string digits = std::to_string(value);
+    for (size_t at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, ",");
+    return digits;
+}
+
 // Where a picture is drawn: width x height pixels and their mask, row by row.
 struct Canvas {
     uint8_t* pixels;

@@ -1,6 +1,7 @@
 // libFuzzer target over every decoder of the lump library: the input as each kind of lump, and
 // as a small directory (lumps_fuzz_input.h) for the calls that take a record. What a decoder
 // gives must be consistent, and what is read without damage must write back as it was read.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -101,7 +102,7 @@ void FuzzTextures(const uint8_t* data, size_t size)
         Check(SameTexture(again[i], textures[i]), "texture after the write-back");
 }
 
-void FuzzTextAndSound(const uint8_t* data, size_t size)
+void FuzzTextAndPalettes(const uint8_t* data, size_t size)
 {
     LumpsEndoom screen;
     LumpsReadEndoom(data, size, &screen);
@@ -110,10 +111,6 @@ void FuzzTextAndSound(const uint8_t* data, size_t size)
     if (size == kLumpsEndoomSize)
         Check(std::equal(endoom.begin(), endoom.end(), data), "ENDOOM written back");
 
-    LumpsSound sound;
-    if (LumpsReadDmxSound(data, size, &sound).status != LumpsStatus::refused)
-        Check(LumpsSoundToWav(sound).size() >= 44 + sound.samples.size(), "WAV size");
-
     LumpsPalette palette;
     if (LumpsReadPaletteFile(data, size, &palette).status == LumpsStatus::ok) {
         const std::vector<uint8_t> jasc = LumpsWriteJascPalette(palette);
@@ -121,6 +118,83 @@ void FuzzTextAndSound(const uint8_t* data, size_t size)
         Check(LumpsReadPaletteFile(jasc.data(), jasc.size(), &again).status == LumpsStatus::ok &&
                   again == palette,
               "palette through JASC-PAL");
+    }
+}
+
+// Digital and speaker sounds: what reads without being refused writes back and reads again
+// as it was; the waveform agrees with a plain scan of the samples.
+void FuzzSounds(const uint8_t* data, size_t size)
+{
+    LumpsSound sound;
+    std::vector<uint8_t> bytes;
+    LumpsReadDmxSound(data, size, &sound);
+    Check(sound.samples.size() <= size, "DMX samples within the lump");
+    if (LumpsReadWav(data, size, &sound).status == LumpsStatus::ok) {
+        Check(sound.sampleRate > 0 && sound.samples.size() <= size, "WAV sound");
+        Check(LumpsWriteDmxSound(sound, &bytes).status == LumpsStatus::ok, "DMX of a WAV");
+        LumpsSound again;
+        Check(LumpsReadDmxSound(bytes.data(), bytes.size(), &again).status == LumpsStatus::ok &&
+                  again.samples == sound.samples && again.sampleRate == sound.sampleRate,
+              "DMX written back");
+        Check(LumpsWriteWav(sound, &bytes).status == LumpsStatus::ok &&
+                  LumpsReadWav(bytes.data(), bytes.size(), &again).status == LumpsStatus::ok &&
+                  again.samples == sound.samples,
+              "WAV written back");
+    }
+    // The input's bytes as samples: a few column layouts against the plain minimum and maximum.
+    const std::vector<uint8_t> samples(data, data + size);
+    LumpsWaveform waveform;
+    Check(LumpsMakeWaveform(samples, &waveform).status == LumpsStatus::ok, "waveform");
+    for (int32_t columns : {1, 7, 300}) {
+        const size_t first = size / 5, end = size - size / 7;
+        const std::vector<LumpsSampleRange> ranges =
+            LumpsWaveformColumns(samples, waveform, first, end, columns);
+        Check(ranges.size() == static_cast<size_t>(columns), "one range a column");
+        for (int32_t c = 0; c < columns; ++c) {
+            const size_t from = first + (end - first) * c / columns;
+            const size_t to = std::min(end, std::max(first + (end - first) * (c + 1) / columns, from + 1));
+            LumpsSampleRange plain;
+            for (size_t i = from; i < to; ++i) {
+                plain.low = std::min(plain.low, samples[i]);
+                plain.high = std::max(plain.high, samples[i]);
+            }
+            Check(ranges[c].low == plain.low && ranges[c].high == plain.high, "column range");
+        }
+    }
+
+    LumpsSpeakerSound speaker;
+    if (LumpsReadSpeakerSound(data, size, &speaker).status != LumpsStatus::refused) {
+        Check(speaker.tones.size() <= size, "speaker tones within the lump");
+        LumpsSound pcm;
+        Check(LumpsRenderSpeakerSound(speaker, 1400, &pcm).status == LumpsStatus::ok &&
+                  pcm.samples.size() == speaker.tones.size() * 10,
+              "speaker sound rendered");
+    }
+}
+
+// MUS to MIDI stays within a few times the lump and reads back; any MIDI reads into notes that
+// lie inside the music.
+void FuzzMusic(const uint8_t* data, size_t size)
+{
+    std::vector<uint8_t> midi;
+    LumpsMusic music;
+    if (LumpsMusToMidi(data, size, &midi).status != LumpsStatus::refused) {
+        Check(midi.size() <= 64 + 2 * size, "MIDI of a MUS lump within twice the lump");
+        Check(LumpsReadMidi(midi.data(), midi.size(), &music).status == LumpsStatus::ok,
+              "MIDI of a MUS lump reads");
+        Check(music.trackCount == 1 && music.fileFormat == 0, "MIDI of a MUS lump is type 0");
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 0)
+            LumpsReadMidi(data, size, &music);
+        else
+            LumpsReadMusic(data, size, &music);
+        Check(music.notes.size() <= size && music.events.size() <= size, "MIDI within the file");
+        for (const LumpsMidiNote& note : music.notes)
+            Check(note.startTick + note.lengthTicks <= music.lengthTicks && note.key < 128 &&
+                      note.channel < 16 && note.lengthSeconds >= 0,
+                  "note inside the music");
+        LumpsMusicSummary(music);
     }
 }
 
@@ -170,7 +244,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzPictures(data, size);
     FuzzTextures(data, size);
-    FuzzTextAndSound(data, size);
+    FuzzTextAndPalettes(data, size);
+    FuzzSounds(data, size);
+    FuzzMusic(data, size);
     FuzzRecord(data, size);
     return 0;
 }

@@ -1,11 +1,13 @@
 // Writes the lump fuzzer's seeds into the folder given: every fixture of the library's tests,
-// damaged and sound, single lumps as they are and records as lumps_fuzz_input.h reads them.
+// damaged and sound (sound and music files among them), single lumps as they are and records as
+// lumps_fuzz_input.h reads them.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "lumps_fixtures.h"
 #include "lumps_fuzz_input.h"
+#include "sound_fixtures.h"
 
 namespace {
 
@@ -50,6 +52,10 @@ int main(int argc, char** argv)
     };
     for (const lumptest::LumpFixture& fixture : lumptest::DamagedFixtures())
         seeds.push_back(fixture.entries.empty() ? fixture.bytes : Encoded(fixture.entries));
+    for (const Bytes& sound : soundtest::SoundSeeds())
+        seeds.push_back(sound);
+    for (const soundtest::SoundFixture& fixture : soundtest::DamagedSoundFixtures())
+        seeds.push_back(fixture.bytes);
     for (size_t i = 0; i < seeds.size(); ++i)
         if (!WriteSeed(argv[1], static_cast<int>(i), seeds[i]))
             return 1;

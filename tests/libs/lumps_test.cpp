@@ -91,6 +91,11 @@ TEST(LumpsTypeDirectory, TypesEachEntryFromItsNameSizeBytesAndNeighbours)
         {{"DSPISTOL", dmx}, LumpsType::dmxSound},
         {{"DPPISTOL", Writer().u16(0).u16(3).u8(1).u8(2).u8(3).bytes}, LumpsType::speakerSound},
         {{"DSEMPTY", Filled(4, 0)}, LumpsType::data},  // a speaker header of no tones
+        // Counts past the lump: damaged sounds under a sound's name, data under another.
+        {{"DSCUT", Writer().u16(3).u16(11025).u32(100).u8(128).bytes}, LumpsType::dmxSound},
+        {{"CUT", Writer().u16(3).u16(11025).u32(100).u8(128).bytes}, LumpsType::data},
+        {{"DPCUT", Writer().u16(0).u16(9).u8(1).bytes}, LumpsType::speakerSound},
+        {{"CUT", Writer().u16(0).u16(9).u8(1).bytes}, LumpsType::data},
         {{"D_RUNNIN", Writer().text("MUS\x1A").u16(0).bytes}, LumpsType::mus},
         {{"D_MIDI", Writer().text("MThd").u32(6).bytes}, LumpsType::midi},
         {{"LOGO", Writer().text("\x89PNG\r\n\x1A\n").u32(0).bytes}, LumpsType::png},
@@ -625,21 +630,6 @@ TEST(LumpsEndoom, ReadsCellsAndWritesBackTheSameBytes)
     EXPECT_EQ(std::vector<int>({yellow.r, yellow.g, yellow.b}),
               std::vector<int>({0xFF, 0xFF, 0x55}));
     EXPECT_EQ(std::vector<int>({white.r, white.g, white.b}), std::vector<int>({255, 255, 255}));
-}
-
-TEST(LumpsDmxSound, ReadsTheRateAndSamplesAndWritesAWav)
-{
-    const ExactCopy lump(Writer().u16(3).u16(11025).u32(3).raw({0x80, 0xFF, 0x00, 0x55}).bytes);
-    LumpsSound sound;
-    ASSERT_EQ(LumpsReadDmxSound(lump.data, lump.size, &sound).status, LumpsStatus::ok);
-    EXPECT_EQ(sound.sampleRate, 11025);
-    EXPECT_EQ(sound.samples, (Bytes{0x80, 0xFF, 0x00}));
-    const Bytes expected = Writer()
-                               .text("RIFF").u32(36 + 4).text("WAVEfmt ").u32(16).u16(1).u16(1)
-                               .u32(11025).u32(11025).u16(1).u16(8).text("data").u32(3)
-                               .raw({0x80, 0xFF, 0x00, 0x00})  // an odd count is padded
-                               .bytes;
-    EXPECT_EQ(LumpsSoundToWav(sound), expected);
 }
 
 TEST(LumpsPaletteFiles, ReadRawJascAndGimpPalettes)
