@@ -110,7 +110,8 @@ bool StartsWith(const uint8_t* bytes, size_t size, const char* signature, size_t
 
 bool IsFlatSize(size_t size)
 {
-    return size == 64 * 64 || size == 64 * 65 || size == 64 * 128;
+    return size == 64 * 64 || size == 64 * 65 || size == 64 * 128 || size == 128 * 128 ||
+           size == 256 * 256;
 }
 
 // The checks of the picture format that cost no more than its column table: a width and height
@@ -294,4 +295,21 @@ bool LumpsFindMap(const WadRecord& wad, int32_t index, LumpsMapRange* range)
         i = found.end;
     }
     return false;
+}
+
+bool LumpsInFlatNamespace(const WadRecord& wad, int32_t index)
+{
+    char space = 0;
+    const int32_t end = std::min(index, wad.numEntries);
+    for (int32_t i = 0; i < end; ++i) {
+        LumpsMapRange map;
+        if (MapAt(wad, i, &map)) {
+            i = map.end - 1;  // a map's lumps open and close no namespace, as in typing
+            continue;
+        }
+        const int change = NamespaceChange(KeyAt(wad, i));
+        if (change != 0)
+            space = change > 0 ? static_cast<char>(change) : 0;
+    }
+    return space == 'F';
 }

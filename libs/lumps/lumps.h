@@ -54,7 +54,8 @@ enum class LumpsType : uint8_t {
     endoom,        // ENDOOM, ENDTEXT, ENDBOOM or ENDSTRF of 4,000 bytes
     pnames,        // named PNAMES
     textures,      // named TEXTURE1 or TEXTURE2
-    flat,          // 4,096 bytes (or 64x65, 64x128) inside F_START/FF_START ... F_END/FF_END
+    flat,          // 64x64 (4,096 bytes), 64x65, 64x128, 128x128 or 256x256 inside
+                   // F_START/FF_START ... F_END/FF_END
     picture,       // the patch format, passing its cheap checks
     rawScreen,     // 64,000 bytes that are no picture: a 320x200 screen
     dmxSound,      // DMX sound, format 3
@@ -108,8 +109,9 @@ struct LumpsImage {
 // picture's height. Posts whose top is not below the previous one count from it (tall pictures).
 LumpsResult LumpsDecodePicture(const uint8_t* bytes, size_t size, LumpsImage* image);
 
-// A flat: 64 wide, 64 high (4,096 bytes), 65 or 128 high for 4,160 or 8,192 bytes. Any other
-// size is damaged: the bytes there are drawn into 64x64, the rest is clear.
+// A flat: 64 wide, 64 high (4,096 bytes), 65 or 128 high for 4,160 or 8,192 bytes; 128x128 for
+// 16,384 and 256x256 for 65,536. Any other size is damaged: the bytes there are drawn into
+// 64x64, the rest is clear.
 LumpsResult LumpsDecodeFlat(const uint8_t* bytes, size_t size, LumpsImage* image);
 
 // A raw 320x200 screen of 64,000 bytes; a shorter or longer lump is damaged, read as far as
@@ -512,3 +514,139 @@ std::vector<std::string> LumpsMusicInstrumentNames(const LumpsMusic& music);
 
 // "MUS, 5 channels, 4 instruments (Trumpet, Tuba, Timpani, Drums), 4,200 ticks, 30.0 s".
 std::string LumpsMusicSummary(const LumpsMusic& music);
+
+// ---- Pictures in: image files, the lumps made from them, offsets, indexed PNG
+
+// The largest width and height of an image that is read, and of a picture that is written.
+constexpr int32_t kLumpsMaxImageSide = 4096;
+
+// An image read from a file.
+struct LumpsImageFile {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> rgba;  // width * height * 4 bytes (R, G, B, alpha), row by row from the top
+    // A paletted PNG only (all empty otherwise): its PLTE colours as R, G, B triples (1 to 256
+    // colours), the alpha of each from tRNS (255 for the colours that tRNS does not reach), and
+    // each pixel's palette index as stored, width * height of them.
+    std::vector<uint8_t> paletteRgb;
+    std::vector<uint8_t> paletteAlpha;
+    std::vector<uint8_t> indices;
+    // A PNG's grAb chunk: two big-endian signed 32-bit numbers, the picture's left and top
+    // offsets. hasOffsets is false when the file has no grAb of 8 bytes.
+    bool hasOffsets = false;
+    int32_t leftOffset = 0;
+    int32_t topOffset = 0;
+};
+
+// Reads a PNG (every colour type and bit depth, interlaced too), BMP, TGA, GIF (its first frame)
+// or JPEG file. Refused, with the reason and the image left empty, when the bytes are none of
+// these, when a side is above kLumpsMaxImageSide (checked from the file's header before any
+// pixel is decoded, so that a small file cannot make it allocate more than 16M pixels), when a
+// PNG chunk runs past the end of the file or fails its CRC, when a palette index lies past the
+// PLTE, when the pixels cannot be decoded, or when there is not enough memory.
+LumpsResult LumpsReadImageFile(const uint8_t* bytes, size_t size, LumpsImageFile* image);
+
+// The image in the colours of palette (256 colours, as PLAYPAL's first 768 bytes), with a mask
+// and the grAb offsets (0, 0 without grAb):
+// - a paletted PNG whose PLTE holds exactly the palette's 256 colours keeps its indices;
+// - any other image takes for each pixel the nearest colour of the palette, by the "redmean"
+//   weighted RGB distance ((512 + r) * dR^2 >> 8) + 4 * dG^2 + ((767 - r) * dB^2 >> 8), where
+//   r is the mean of the two reds; of equally near colours the lowest index, so an exact
+//   colour always takes the lowest index that holds it. Colours are looked up once each.
+// The mask is 1 where the pixel's alpha is 128 or more. A pixel under a clear mask still takes
+// the colour it has, as if opaque: flats and screens use it, pictures leave it out.
+// Refused when the image's buffers do not match its size, or there is not enough memory.
+LumpsResult LumpsMatchPalette(const LumpsImageFile& file, const LumpsPalette& palette,
+                              LumpsImage* image);
+
+// The picture (patch) lump of the image, written the same way for the same image (same bytes):
+// the 8-byte header with the image's offsets, the column table, then each column in order,
+// unshared. A column's posts are its runs of set mask bytes, cut into posts of 128 pixels at
+// most; each post's two pad bytes repeat its first and its last pixel. In a picture of up to 254
+// rows every post's top is its row. Above 254 rows a post that starts below row 254 gives its
+// top relative to the previous post's (the tall-picture convention that LumpsDecodePicture
+// reads: a top at or below the previous one counts from it), with empty posts at row 254 and
+// every 254 rows further where a step would be too long. Refused (lump empty) for a width or
+// height outside 1..4096, offsets outside -4095..4095 (the range that typing takes), or buffers
+// that do not match the size.
+LumpsResult LumpsWritePicture(const LumpsImage& image, std::vector<uint8_t>* lump);
+
+// A flat's raw indices, row by row, the mask ignored: 64x64, 64x128, 128x128 and 256x256 are
+// taken; another size is refused with a reason that names these (lump empty).
+LumpsResult LumpsWriteFlat(const LumpsImage& image, std::vector<uint8_t>* lump);
+
+// A raw screen's 64,000 indices, the mask ignored; refused for a size other than 320x200.
+LumpsResult LumpsWriteRawScreen(const LumpsImage& image, std::vector<uint8_t>* lump);
+
+// What an image becomes when it is put into an entry.
+enum class LumpsPictureKind : uint8_t {
+    picture,    // patch, sprite or graphic: LumpsWritePicture
+    flat,       // LumpsWriteFlat
+    rawScreen,  // LumpsWriteRawScreen
+};
+
+// Reads the image file, matches it to the palette and writes the kind's lump: the whole import
+// of a file into an entry. A picture's offsets are the file's grAb; without one, those of
+// oldLump (the entry's bytes before the import) when it is a picture with offsets within
+// -4095..4095; else 0, 0. Refused, with the reason and lump empty, as the calls above refuse.
+LumpsResult LumpsImportImage(const uint8_t* file, size_t size, LumpsPictureKind kind,
+                             const LumpsPalette& palette, LumpsBytes oldLump,
+                             std::vector<uint8_t>* lump);
+
+// Whether an entry at position index of the directory (the entry there, or a new one put before
+// it; index may be numEntries) stands in a flat namespace: after an F_START or FF_START that no
+// later namespace marker has closed, as LumpsTypeDirectory reads namespaces (nested F1_START
+// and the like do not close it). An F_END's own position is inside: an entry put there goes
+// before it. Reads the names of the entries before index.
+bool LumpsInFlatNamespace(const WadRecord& wad, int32_t index);
+
+// The header of a picture (patch): its size and offsets.
+struct LumpsPictureHeader {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t leftOffset = 0;
+    int32_t topOffset = 0;
+};
+
+// False when the lump is shorter than 8 bytes or its width or height is outside 1..4096.
+bool LumpsReadPictureHeader(const uint8_t* bytes, size_t size, LumpsPictureHeader* header);
+
+enum class LumpsOffsetMode : uint8_t {
+    absolute,    // (x, y)
+    relative,    // the picture's own offsets plus (x, y)
+    monster,     // (width / 2, height - 4): standing on the ground, centred
+    projectile,  // (width / 2, height / 2): centred on its position
+    // (width / 2 - 160, height - 168): a weapon sprite in the middle of the 320x200 screen,
+    // its bottom row on the screen's bottom row. The game draws a weapon at rest with its left
+    // column at x = 1 - left and its top row at y = 32 - top, so the sprite starts at
+    // x = 161 - width / 2 and ends at y = 200. Freedoom's chaingun (CHGGA0) has exactly these
+    // offsets; its pistol (PISGA0) and shotgun (SHTGA0) this top, a few pixels off centre; its
+    // rocket launcher and BFG this left, reaching further down.
+    weapon,
+};
+
+struct LumpsOffsetChange {
+    LumpsOffsetMode mode = LumpsOffsetMode::absolute;
+    int32_t x = 0;  // for absolute and relative
+    int32_t y = 0;
+};
+
+// The offsets that the change gives a picture of this header (integer division, towards zero).
+void LumpsChangedOffsets(const LumpsPictureHeader& header, const LumpsOffsetChange& change,
+                         int32_t* left, int32_t* top);
+
+// Writes the changed offsets into the picture's header, bytes 4 to 7 of the lump, and nothing
+// else. Refused (the lump unchanged) when it is no picture (LumpsReadPictureHeader) or an
+// offset would leave -4095..4095, the range in which typing takes it for a picture.
+LumpsResult LumpsChangePictureOffsets(uint8_t* bytes, size_t size, const LumpsOffsetChange& change);
+
+// The PNG file for an indexed image, the same bytes for the same image: 8 bits a pixel, colour
+// type 3 (IHDR), a grAb chunk with the image's offsets when withOffsets (pictures), PLTE with
+// the palette's 256 colours, and, when a mask byte is clear, tRNS that gives the lowest index
+// that no set pixel uses an alpha of 0 (those pixels take that index), rows unfiltered and
+// deflated by stb_image_write. LumpsImportImage with the same palette gives the image back.
+// An image that uses all 256 indices and has clear pixels is written as 8-bit RGBA (colour type
+// 6) instead, with the grAb chunk: read back, a colour that the palette holds twice takes its
+// first index. False, with png empty, for a side outside 1..8192 or buffers that do not match.
+bool LumpsEncodeIndexedPng(const LumpsImage& image, const LumpsPalette& palette, bool withOffsets,
+                           std::vector<uint8_t>* png);

@@ -111,4 +111,10 @@ LumpsResult DrawPicture(const uint8_t* bytes, size_t size, const Canvas& canvas,
 // The picture's width and height, or false when its header cannot be read or is out of range.
 bool PictureSize(const uint8_t* bytes, size_t size, int32_t* width, int32_t* height);
 
+// The CRC-32 that a PNG chunk ends with, over its type and data (stb_image_write's).
+uint32_t PngCrc(const uint8_t* bytes, size_t size);
+
+// A picture's offsets must stay within this for typing to take the lump for a picture.
+constexpr int32_t kMaxPictureOffset = 4095;
+
 }  // namespace lumps_internal

@@ -149,9 +149,11 @@ LumpsResult DecodeRaw(const uint8_t* bytes, size_t size, int32_t width, int32_t 
 
 LumpsResult LumpsDecodeFlat(const uint8_t* bytes, size_t size, LumpsImage* image)
 {
-    const int32_t height = size == 64 * 65 ? 65 : size == 64 * 128 ? 128 : 64;
-    return DecodeRaw(bytes, size, kFlatWidth, height, image,
-                     "A flat is 4,096 bytes (64x64), 4,160 or 8,192.");
+    // Square flats of 128 and 256 are what an import of such an image writes.
+    const int32_t width = size == 128 * 128 ? 128 : size == 256 * 256 ? 256 : kFlatWidth;
+    const int32_t height = size == 64 * 65 ? 65 : size == 64 * 128 ? 128 : width;
+    return DecodeRaw(bytes, size, width, height, image,
+                     "A flat is 4,096 bytes (64x64), 4,160, 8,192, 16,384 or 65,536.");
 }
 
 LumpsResult LumpsDecodeRawScreen(const uint8_t* bytes, size_t size, LumpsImage* image)

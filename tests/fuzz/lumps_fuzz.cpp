@@ -1,6 +1,7 @@
-// libFuzzer target over every decoder of the lump library: the input as each kind of lump, and
-// as a small directory (lumps_fuzz_input.h) for the calls that take a record. What a decoder
-// gives must be consistent, and what is read without damage must write back as it was read.
+// libFuzzer target over every decoder of the lump library: the input as each kind of lump, as
+// an image file, and as a small directory (lumps_fuzz_input.h) for the calls that take a record.
+// What a decoder gives must be consistent, and what is read without damage must write back as
+// it was read.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -77,6 +78,66 @@ void FuzzPictures(const uint8_t* data, size_t size)
     CheckImage(image);
 }
 
+// Masked pixels: what a picture keeps.
+bool SameMaskedPixels(const LumpsImage& a, const LumpsImage& b)
+{
+    if (a.width != b.width || a.height != b.height || a.mask != b.mask ||
+        a.pixels.size() != b.pixels.size())
+        return false;
+    for (size_t i = 0; i < a.pixels.size(); ++i)
+        if (a.mask[i] != 0 && a.pixels[i] != b.pixels[i])
+            return false;
+    return true;
+}
+
+// The input as an image file; what reads is matched to a palette of 256 different colours, and
+// must come back from a picture lump and from an indexed PNG as it was.
+void FuzzImages(const uint8_t* data, size_t size)
+{
+    LumpsImageFile file;
+    if (LumpsReadImageFile(data, size, &file).status != LumpsStatus::ok) {
+        Check(file.width == 0 && file.rgba.empty(), "a refused image is left empty");
+        return;
+    }
+    const size_t count = static_cast<size_t>(file.width) * static_cast<size_t>(file.height);
+    Check(file.width >= 1 && file.width <= kLumpsMaxImageSide && file.height >= 1 &&
+              file.height <= kLumpsMaxImageSide,
+          "image file size");
+    Check(file.rgba.size() == count * 4, "image file pixels");
+    Check(file.indices.empty() || (file.indices.size() == count &&
+                                   file.paletteAlpha.size() * 3 == file.paletteRgb.size()),
+          "image file indices");
+    if (!IsSmall(file.width, file.height))
+        return;
+    LumpsPalette palette;
+    for (int i = 0; i < 256; ++i) {
+        palette[3 * i] = static_cast<uint8_t>(i);
+        palette[3 * i + 1] = static_cast<uint8_t>(255 - i);
+        palette[3 * i + 2] = static_cast<uint8_t>(i * 7);
+    }
+    LumpsImage image;
+    Check(LumpsMatchPalette(file, palette, &image).status == LumpsStatus::ok, "palette match");
+    CheckImage(image);
+    if (file.hasOffsets && (std::abs(static_cast<int64_t>(image.leftOffset)) > 4095 ||
+                            std::abs(static_cast<int64_t>(image.topOffset)) > 4095))
+        image.leftOffset = image.topOffset = 0;
+    std::vector<uint8_t> lump;
+    Check(LumpsWritePicture(image, &lump).status == LumpsStatus::ok, "picture written");
+    LumpsImage picture;
+    Check(LumpsDecodePicture(lump.data(), lump.size(), &picture).status == LumpsStatus::ok &&
+              SameMaskedPixels(picture, image) && picture.leftOffset == image.leftOffset &&
+              picture.topOffset == image.topOffset,
+          "picture read back");
+    std::vector<uint8_t> png;
+    Check(LumpsEncodeIndexedPng(image, palette, true, &png), "indexed PNG");
+    LumpsImageFile again;
+    LumpsImage back;
+    Check(LumpsReadImageFile(png.data(), png.size(), &again).status == LumpsStatus::ok &&
+              LumpsMatchPalette(again, palette, &back).status == LumpsStatus::ok &&
+              SameMaskedPixels(back, image) && back.leftOffset == image.leftOffset &&
+              back.topOffset == image.topOffset,
+          "indexed PNG read back");
+}
 
 void FuzzTextures(const uint8_t* data, size_t size)
 {
@@ -243,6 +304,7 @@ void FuzzRecord(const uint8_t* data, size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzPictures(data, size);
+    FuzzImages(data, size);
     FuzzTextures(data, size);
     FuzzTextAndPalettes(data, size);
     FuzzSounds(data, size);

@@ -1,10 +1,11 @@
 // Writes the lump fuzzer's seeds into the folder given: every fixture of the library's tests,
 // damaged and sound (sound and music files among them), single lumps as they are and records as
-// lumps_fuzz_input.h reads them.
+// lumps_fuzz_input.h reads them, and small image files.
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "image_fixtures.h"
 #include "lumps_fixtures.h"
 #include "lumps_fuzz_input.h"
 #include "sound_fixtures.h"
@@ -50,6 +51,16 @@ int main(int argc, char** argv)
         lumptest::Writer().u16(3).u16(11025).u32(4).raw({1, 2, 3, 4}).bytes,
         Encoded(lumptest::SquareMap({{0, 1}, {1, 2}, {2, 3}, {3, 0}})),
     };
+    // Image files: paletted with tRNS and grAb at two depths, RGBA, a GIF, a TGA header.
+    const imagetest::Chunk offsets = imagetest::Offsets(-3, 70);
+    const Bytes colours = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
+    seeds.push_back(imagetest::PalettedPng(3, 2, colours, {0, 255}, {0, 1, 2, 3, 2, 1}, 8, &offsets));
+    seeds.push_back(imagetest::PalettedPng(5, 3, colours, {}, Bytes(15, 3), 2));
+    seeds.push_back(imagetest::RgbaPng(2, 2, Bytes(16, 200), &offsets));
+    seeds.push_back(imagetest::SmallGif());
+    Bytes tga = imagetest::TgaHeader(2, 1);
+    tga.insert(tga.end(), 8, 90);
+    seeds.push_back(tga);
     for (const lumptest::LumpFixture& fixture : lumptest::DamagedFixtures())
         seeds.push_back(fixture.entries.empty() ? fixture.bytes : Encoded(fixture.entries));
     for (const Bytes& sound : soundtest::SoundSeeds())

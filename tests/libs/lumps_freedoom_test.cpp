@@ -255,3 +255,82 @@ TEST_F(LumpsFreedoom, TextureListsWriteBackByteForByte)
 }
 
 }  // namespace
+
+// Every picture and flat of freedoom2.wad exported as an indexed PNG and imported back: the same
+// pixels, mask and offsets, and for a picture the same bytes as our writer gives the original.
+TEST_F(LumpsFreedoom, PicturesAndFlatsComeBackFromTheirPngs)
+{
+    const Iwad& freedoom2 = iwads_[1];
+    const LumpsBytes playpal = LumpsEntryBytes(freedoom2.record, IndexOf(freedoom2, "PLAYPAL"));
+    ASSERT_GE(playpal.size, kLumpsPaletteSize);
+    LumpsPalette palette;
+    std::copy(playpal.data, playpal.data + kLumpsPaletteSize, palette.begin());
+    int pictures = 0, flats = 0, transparent = 0;
+    for (int32_t i = 0; i < freedoom2.record.numEntries; ++i) {
+        const LumpsType type = freedoom2.types[i];
+        if (type != LumpsType::picture && type != LumpsType::flat)
+            continue;
+        const std::string where = NameOf(freedoom2.record.entries[i]);
+        const LumpsBytes lump = LumpsEntryBytes(freedoom2.record, i);
+        const bool picture = type == LumpsType::picture;
+        LumpsImage image;
+        ASSERT_EQ((picture ? LumpsDecodePicture : LumpsDecodeFlat)(lump.data, lump.size, &image)
+                      .status,
+                  LumpsStatus::ok)
+            << where;
+        std::vector<uint8_t> written;
+        ASSERT_EQ(LumpsWritePicture(image, &written).status, LumpsStatus::ok) << where;
+        std::vector<uint8_t> png;
+        ASSERT_TRUE(LumpsEncodeIndexedPng(image, palette, picture, &png)) << where;
+        std::vector<uint8_t> imported;
+        const LumpsResult result =
+            LumpsImportImage(png.data(), png.size(),
+                             picture ? LumpsPictureKind::picture : LumpsPictureKind::flat, palette,
+                             {}, &imported);
+        ASSERT_EQ(result.status, LumpsStatus::ok) << where << ": " << result.reason;
+        if (!picture) {
+            EXPECT_EQ(imported, std::vector<uint8_t>(lump.data, lump.data + lump.size)) << where;
+            ++flats;
+            continue;
+        }
+        EXPECT_EQ(imported, written) << where;
+        LumpsImage back;
+        ASSERT_EQ(LumpsDecodePicture(imported.data(), imported.size(), &back).status,
+                  LumpsStatus::ok)
+            << where;
+        EXPECT_EQ(back.mask, image.mask) << where;
+        EXPECT_EQ(back.pixels, image.pixels) << where;  // 0 under a clear mask, both
+        EXPECT_EQ(back.leftOffset, image.leftOffset) << where;
+        EXPECT_EQ(back.topOffset, image.topOffset) << where;
+        transparent += std::count(image.mask.begin(), image.mask.end(), 0) > 0;
+        ++pictures;
+    }
+    EXPECT_EQ(pictures, 2783);
+    EXPECT_EQ(flats, 233);
+    EXPECT_GT(transparent, 1800);
+}
+
+// The Weapon preset gives Freedoom's weapon sprites the offsets they have: the chaingun both;
+// the pistol and the shotgun their top, the artists having moved them a few pixels off centre;
+// the rocket launcher and the BFG their left, the artists having let them reach below the
+// screen.
+TEST_F(LumpsFreedoom, WeaponOffsetsAreThoseOfFreedoomsWeaponSprites)
+{
+    const Iwad& freedoom2 = iwads_[1];
+    struct Case {
+        const char* name;
+        bool sameLeft, sameTop;
+    };
+    const Case cases[] = {{"CHGGA0", true, true},  {"CHGGB0", true, true},
+                          {"PISGA0", false, true}, {"SHTGA0", false, true},
+                          {"MISGA0", true, false}, {"BFGGA0", true, false}};
+    for (const Case& c : cases) {
+        const LumpsBytes lump = LumpsEntryBytes(freedoom2.record, IndexOf(freedoom2, c.name));
+        LumpsPictureHeader header;
+        ASSERT_TRUE(LumpsReadPictureHeader(lump.data, lump.size, &header)) << c.name;
+        int32_t left = 0, top = 0;
+        LumpsChangedOffsets(header, {LumpsOffsetMode::weapon, 0, 0}, &left, &top);
+        EXPECT_NEAR(left, header.leftOffset, c.sameLeft ? 0 : 7) << c.name;
+        EXPECT_NEAR(top, header.topOffset, c.sameTop ? 0 : 12) << c.name;
+    }
+}

@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
-
-#include <stb_image.h>
 
 #include "lumps.h"
 #include "lumps_fixtures.h"
@@ -279,15 +276,10 @@ TEST(LumpsEncodePng, WritesAPngThatDecodesToTheSamePixels)
     ASSERT_TRUE(LumpsEncodePng(rgba, 5, 3, &png));
     ASSERT_GT(png.size(), 8u);
     EXPECT_EQ(0, std::memcmp(png.data(), "\x89PNG\r\n\x1A\n", 8));
-    int width = 0, height = 0, channels = 0;
-    std::unique_ptr<uint8_t, void (*)(void*)> decoded(
-        stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &width, &height,
-                              &channels, 4),
-        stbi_image_free);
-    ASSERT_NE(decoded, nullptr);
+    int width = 0, height = 0;
+    EXPECT_EQ(lumptest::DecodedPng(png, &width, &height), rgba);
     EXPECT_EQ(width, 5);
     EXPECT_EQ(height, 3);
-    EXPECT_EQ(Bytes(decoded.get(), decoded.get() + rgba.size()), rgba);
 
     // The pixel count must match the size; sides outside 1..8192 are refused.
     EXPECT_FALSE(LumpsEncodePng(rgba, 5, 2, &png));

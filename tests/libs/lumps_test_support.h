@@ -4,7 +4,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
+
+#include <stb_image.h>
 
 #include "lumps.h"
 #include "lumps_fixtures.h"
@@ -25,6 +28,20 @@ struct ExactCopy {
     ExactCopy(const ExactCopy&) = delete;
     ExactCopy& operator=(const ExactCopy&) = delete;
 };
+
+// The RGBA pixels of a PNG file as stb_image, a decoder apart from the library, reads them;
+// empty when it cannot.
+inline Bytes DecodedPng(const Bytes& png, int* width, int* height)
+{
+    int channels = 0;
+    const std::unique_ptr<uint8_t, void (*)(void*)> decoded(
+        stbi_load_from_memory(png.data(), static_cast<int>(png.size()), width, height, &channels,
+                              4),
+        stbi_image_free);
+    if (decoded == nullptr)
+        return {};
+    return Bytes(decoded.get(), decoded.get() + static_cast<size_t>(*width) * *height * 4);
+}
 
 // Appends the entries to the record; each lump gets a buffer of exactly its size.
 inline void RecordOf(WadRecord* wad, const std::vector<Entry>& entries)
