@@ -1,7 +1,6 @@
 #include "app/open_entry.h"
 
 #include <cstring>
-#include <vector>
 
 #include "endoom/endoom_window.h"
 #include "lumps.h"
@@ -36,9 +35,8 @@ void OpenEntryWindow(int32_t index)
         CreatePaletteWindow();
         return;
     }
-    // Namespaces and maps decide what an entry is, so the whole directory is typed.
-    const std::vector<LumpsType> types = LumpsTypeDirectory(wad);
-    switch (types[static_cast<size_t>(index)]) {
+    // Namespaces and maps decide what an entry is: it is typed in its place in the directory.
+    switch (LumpsTypeEntry(wad, index)) {
     case LumpsType::endoom:
         ShowEntryWindow(kEndoomWindowClass, index);
         break;

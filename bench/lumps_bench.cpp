@@ -1,8 +1,9 @@
 // Benchmarks of the lump library: typing whole directories, decoding every picture of
 // freedoom2.wad against a plain copy of the same bytes, compositing every texture of TEXTURE1,
-// and a PNG of TITLEPIC.
+// a PNG of TITLEPIC, and the shapes of lump that once cost far more than their size.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "fosker.h"
 #include "freedoom_wad.h"
 #include "lumps.h"
+#include "lumps_test_support.h"
 #include "pellam.h"
 #include "ratio_reporter.h"
 
@@ -179,10 +181,174 @@ void PngOfTitlepic(benchmark::State& state)
     state.counters["png_bytes"] = static_cast<double>(png.size());
 }
 
+// The shapes of lump that once cost far more than their size, each at 1, 4 and 16 times a base
+// size (the benchmark's argument). The time per unit (an offset, a pixel, a patch, an entry)
+// stays flat where the cost is linear.
+// A record of the entries, released when the benchmark ends.
+struct Record {
+    WadRecord wad;
+    explicit Record(const std::vector<lumptest::Entry>& entries)
+    {
+        PellamDeallocWad(&wad);
+        lumptest::RecordOf(&wad, entries);
+    }
+    ~Record() { PellamDeallocWad(&wad); }
+    Record(const Record&) = delete;
+    Record& operator=(const Record&) = delete;
+};
+
+void TimePerUnit(benchmark::State& state, const char* unit, double units)
+{
+    state.counters[std::string("time_per_") + unit] = benchmark::Counter(
+        units, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void ReadTextureLump(benchmark::State& state, const lumptest::Bytes& lump, const char* unit,
+                     double units)
+{
+    const std::vector<LumpsName> pnames = {LumpsMakeName("PATCH0")};
+    std::vector<LumpsTexture> textures;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LumpsReadTextures(lump.data(), lump.size(), pnames, &textures));
+    state.counters["lump_KB"] = lump.size() / 1e3;
+    TimePerUnit(state, unit, units);
+}
+
+// 8,000 offsets (x1, 62 KB) of one record of 3,000 patches.
+void RepeatedTextureOffsets(benchmark::State& state)
+{
+    const int offsets = 8000 * static_cast<int>(state.range(0));
+    ReadTextureLump(state, lumptest::RepeatedTextureRecord(offsets, 3000), "offset", offsets);
+}
+
+// 4,000 records (x1) that overlap, each of 257 patches.
+void OverlappingTextureRecords(benchmark::State& state)
+{
+    const int records = 4000 * static_cast<int>(state.range(0));
+    ReadTextureLump(state, lumptest::OverlappingTextureRecords(records), "record", records);
+}
+
+// One texture of 2,000 patches (x1), each with an index outside PNAMES.
+void BadPatchIndices(benchmark::State& state)
+{
+    const int patches = 2000 * static_cast<int>(state.range(0));
+    const std::vector<lumptest::PatchRef> refs(static_cast<size_t>(patches), {0, 0, 999});
+    ReadTextureLump(state, lumptest::TextureLump({{"WALL", 64, 64, refs}}), "patch", patches);
+}
+
+int32_t SideOf(benchmark::State& state, int base)
+{
+    return static_cast<int32_t>(base * std::lround(std::sqrt(state.range(0))));
+}
+
+// A 1024x1024 picture (x1; 2048 and 4096 square) whose columns share one chain of 1,000,000
+// empty posts (4 MB).
+void SharedPostChain(benchmark::State& state)
+{
+    const int32_t side = SideOf(state, 1024);
+    const lumptest::Bytes lump = lumptest::SharedPostChain(side, side, 1000000);
+    LumpsImage image;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LumpsDecodePicture(lump.data(), lump.size(), &image));
+    TimePerUnit(state, "pixel", static_cast<double>(side) * side);
+}
+
+// A texture of 64 patches (x1) of 4096x4096, all at its corner: refused from their headers.
+void FullSizePatches(benchmark::State& state)
+{
+    const Record record({{"BIG", lumptest::SolidPicture(4096, 4096, 7)}});
+    const LumpsPatchSource source = LumpsMakePatchSource(record.wad, nullptr);
+    LumpsTexture texture;
+    texture.width = texture.height = 4096;
+    texture.patches.assign(64 * static_cast<size_t>(state.range(0)),
+                           lumptest::PlacedPatch("BIG", 0, 0));
+    LumpsImage image;
+    std::vector<LumpsPatchProblem> problems;
+    for (auto _ : state)
+        if (LumpsCompositeTexture(texture, source, &image, &problems).status !=
+            LumpsStatus::refused)
+            std::abort();
+    TimePerUnit(state, "patch", static_cast<double>(texture.patches.size()));
+}
+
+// A texture 4096 wide and 256 high (x1; 1,024 and 4,096 high) tiled with one 128x128 patch. The
+// rows keep their length: a patch is drawn a column at a time, so the time per pixel grows with
+// the length of a row (the cache), not with the texture's height.
+void TiledTexture(benchmark::State& state)
+{
+    const Record record({{"TILE", lumptest::SolidPicture(128, 128, 7)}});
+    const LumpsPatchSource source = LumpsMakePatchSource(record.wad, nullptr);
+    LumpsTexture texture;
+    texture.width = 4096;
+    texture.height = static_cast<int16_t>(256 * state.range(0));
+    for (int y = 0; y < texture.height; y += 128)
+        for (int x = 0; x < texture.width; x += 128)
+            texture.patches.push_back(lumptest::PlacedPatch("TILE", x, y));
+    LumpsImage image;
+    std::vector<LumpsPatchProblem> problems;
+    for (auto _ : state)
+        if (LumpsCompositeTexture(texture, source, &image, &problems).status != LumpsStatus::ok)
+            std::abort();
+    TimePerUnit(state, "pixel", static_cast<double>(texture.width) * texture.height);
+}
+
+// 10,000 pairs (x1) of MAP01 and TEXTMAP without ENDMAP, typed whole, its last entry typed
+// alone and its last map found.
+template <typename Run>
+void TextMapsWithoutEnd(benchmark::State& state, Run run)
+{
+    const Record record(lumptest::TextMapsWithoutEnd(10000 * static_cast<int>(state.range(0))));
+    for (auto _ : state)
+        run(record.wad);
+    TimePerUnit(state, "entry", record.wad.numEntries);
+}
+
+void RegisterShapes()
+{
+    struct Shape {
+        const char* name;
+        void (*run)(benchmark::State&);
+    };
+    const Shape shapes[] = {
+        {"ReadTextures/RepeatedOffsets", RepeatedTextureOffsets},
+        {"ReadTextures/OverlappingRecords", OverlappingTextureRecords},
+        {"ReadTextures/BadPatchIndices", BadPatchIndices},
+        {"DecodePicture/SharedPostChain", SharedPostChain},
+        {"CompositeTexture/FullSizePatches", FullSizePatches},
+        {"CompositeTexture/Tiles", TiledTexture},
+        {"TypeDirectory/TextMapsWithoutEnd",
+         [](benchmark::State& state) {
+             TextMapsWithoutEnd(state, [](const WadRecord& wad) {
+                 benchmark::DoNotOptimize(LumpsTypeDirectory(wad).data());
+             });
+         }},
+        {"TypeEntry/TextMapsWithoutEnd",
+         [](benchmark::State& state) {
+             TextMapsWithoutEnd(state, [](const WadRecord& wad) {
+                 benchmark::DoNotOptimize(LumpsTypeEntry(wad, wad.numEntries - 1));
+             });
+         }},
+        {"FindMap/TextMapsWithoutEnd",
+         [](benchmark::State& state) {
+             TextMapsWithoutEnd(state, [](const WadRecord& wad) {
+                 LumpsMapRange range;
+                 benchmark::DoNotOptimize(LumpsFindMap(wad, wad.numEntries - 1, &range));
+             });
+         }},
+    };
+    for (const Shape& shape : shapes)
+        benchmark::RegisterBenchmark(shape.name, shape.run)
+            ->Arg(1)
+            ->Arg(4)
+            ->Arg(16)
+            ->Unit(benchmark::kMillisecond);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    RegisterShapes();
     benchmark::RegisterBenchmark("TypeDirectory/freedoom2",
                                  [](benchmark::State& state) { TypeDirectory(state, Freedoom2()); })
         ->Unit(benchmark::kMillisecond);

@@ -418,7 +418,7 @@ void OnSize(HWND window, WPARAM sizeType, int clientWidth, int clientHeight)
 // any other entry.
 bool KindOfEntry(const WadRecord& wad, int32_t index, Kind* kind)
 {
-    switch (LumpsTypeDirectory(wad)[static_cast<size_t>(index)]) {
+    switch (LumpsTypeEntry(wad, index)) {
     case LumpsType::picture:
         *kind = Kind::picture;
         return true;

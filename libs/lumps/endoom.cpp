@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <new>
 
 #include "lumps.h"
 #include "lumps_internal.h"
@@ -17,7 +18,7 @@ constexpr LumpsRgb kTextColors[16] = {
 }  // namespace
 
 LumpsResult LumpsReadEndoom(const uint8_t* bytes, size_t size, LumpsEndoom* screen)
-{
+try {
     screen->cells.fill(LumpsTextCell());
     const size_t there = bytes == nullptr ? 0 : std::min(size / 2, screen->cells.size());
     for (size_t i = 0; i < there; ++i) {
@@ -32,10 +33,12 @@ LumpsResult LumpsReadEndoom(const uint8_t* bytes, size_t size, LumpsEndoom* scre
     if (size != kLumpsEndoomSize)
         Damage(result, "An ENDOOM screen is 4,000 bytes; this one is " + std::to_string(size) + ".");
     return result;
+} catch (const std::bad_alloc&) {
+    return OutOfMemory();
 }
 
 std::vector<uint8_t> LumpsWriteEndoom(const LumpsEndoom& screen)
-{
+try {
     std::vector<uint8_t> bytes;
     bytes.reserve(kLumpsEndoomSize);
     for (const LumpsTextCell& cell : screen.cells) {
@@ -44,6 +47,8 @@ std::vector<uint8_t> LumpsWriteEndoom(const LumpsEndoom& screen)
                                              (cell.blink ? 0x80 : 0)));
     }
     return bytes;
+} catch (const std::bad_alloc&) {
+    return {};
 }
 
 LumpsRgb LumpsTextColor(int32_t index)

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <new>
 
 #include "lumps.h"
 #include "lumps_internal.h"
@@ -61,32 +63,55 @@ bool KeyIs(const WadRecord& wad, int32_t index, uint64_t key)
     return index >= 0 && index < wad.numEntries && KeyAt(wad, index) == key;
 }
 
+// The first ENDMAP at or after an entry. The directory is walked forwards, so each search
+// starts at or after the one before: what an earlier search found (or that there is none)
+// answers the later ones, and a walk looks at each entry once, however many text maps lack
+// their ENDMAP.
+class EndmapSearch {
+public:
+    explicit EndmapSearch(const WadRecord& wad) : wad_(wad) {}
+    // The index of the first ENDMAP at or after from, or -1.
+    int32_t From(int32_t from)
+    {
+        if (found_ >= from)
+            return found_;
+        for (int32_t i = std::max(from, searched_); i < wad_.numEntries; ++i)
+            if (KeyAt(wad_, i) == kEndmap) {
+                searched_ = i + 1;
+                return found_ = i;
+            }
+        searched_ = wad_.numEntries;
+        return found_ = -1;
+    }
+
+private:
+    const WadRecord& wad_;
+    int32_t found_ = -1;    // the last ENDMAP found
+    int32_t searched_ = 0;  // the entries before this one have been looked at
+};
+
 // Whether entry index is a map's marker, and if so the map's range.
-bool MapAt(const WadRecord& wad, int32_t index, LumpsMapRange* range)
+bool MapAt(const WadRecord& wad, int32_t index, EndmapSearch& endmaps, LumpsMapRange* range)
 {
     const uint64_t key = KeyAt(wad, index);
     if (IsBinaryMapLump(key) || key == kTextmap || key == kEndmap)
         return false;
     if (KeyIs(wad, index + 1, kTextmap)) {
-        int32_t end = index + 2;
-        for (int32_t i = end; i < wad.numEntries; ++i)
-            if (KeyIs(wad, i, kEndmap)) {
-                end = i + 1;
-                break;
-            }
-        *range = {index, end, LumpsMapFormat::udmf};
+        const int32_t endmap = endmaps.From(index + 2);
+        *range = {index, endmap >= 0 ? endmap + 1 : index + 2, LumpsMapFormat::udmf};
         return true;
     }
     // The binary lumps behind the marker, each name once.
-    std::vector<uint64_t> seen;
+    uint64_t seen[std::size(kBinaryMapLumps)];
+    size_t seenCount = 0;
     int32_t end = index + 1;
     while (end < wad.numEntries && IsBinaryMapLump(KeyAt(wad, end)) &&
-           std::find(seen.begin(), seen.end(), KeyAt(wad, end)) == seen.end())
-        seen.push_back(KeyAt(wad, end++));
+           std::find(seen, seen + seenCount, KeyAt(wad, end)) == seen + seenCount)
+        seen[seenCount++] = KeyAt(wad, end++);
     const bool thingsAndLines = KeyIs(wad, index + 1, kThings) && KeyIs(wad, index + 2, kLinedefs);
-    if (!thingsAndLines && static_cast<int>(seen.size()) < kMinBinaryMapLumps)
+    if (!thingsAndLines && static_cast<int>(seenCount) < kMinBinaryMapLumps)
         return false;
-    const bool hexen = std::find(seen.begin(), seen.end(), kBehavior) != seen.end();
+    const bool hexen = std::find(seen, seen + seenCount, kBehavior) != seen + seenCount;
     *range = {index, end, hexen ? LumpsMapFormat::hexen : LumpsMapFormat::doom};
     return true;
 }
@@ -101,6 +126,32 @@ int NamespaceChange(uint64_t key)
             return -space.kind;
     }
     return 0;
+}
+
+// Goes through entries 0 to last as typing does: a map is taken whole (onMap gets its range and
+// the walk goes on behind it), any other entry is given to onEntry with the namespace it stands
+// in ('F', 'S', 'P' or 0). A text map may hold entries that would start a map elsewhere, so where
+// a map starts depends on every entry before it. Reads names only: one step per entry.
+template <typename OnMap, typename OnEntry>
+void WalkDirectory(const WadRecord& wad, int32_t last, OnMap&& onMap, OnEntry&& onEntry)
+{
+    EndmapSearch endmaps(wad);
+    char space = 0;
+    for (int32_t i = 0; i <= last && i < wad.numEntries;) {
+        LumpsMapRange map;
+        if (MapAt(wad, i, endmaps, &map)) {
+            onMap(map);
+            i = map.end;
+            continue;
+        }
+        const int change = NamespaceChange(KeyAt(wad, i));
+        if (change > 0)
+            space = static_cast<char>(change);
+        else if (change < 0)
+            space = 0;
+        onEntry(i, space);
+        ++i;
+    }
 }
 
 bool StartsWith(const uint8_t* bytes, size_t size, const char* signature, size_t length)
@@ -254,62 +305,66 @@ const char* LumpsTypeName(LumpsType type)
 }
 
 std::vector<LumpsType> LumpsTypeDirectory(const WadRecord& wad)
-{
+try {
     std::vector<LumpsType> types(static_cast<size_t>(std::max(wad.numEntries, 0)));
-    char space = 0;  // the namespace the entry stands in
-    for (int32_t i = 0; i < wad.numEntries; ++i) {
-        LumpsMapRange map;
-        if (MapAt(wad, i, &map)) {
-            types[i] = LumpsType::mapMarker;
-            std::fill(types.begin() + i + 1, types.begin() + map.end, LumpsType::mapLump);
-            i = map.end - 1;
-            continue;
-        }
-        const WadDirEntry& entry = wad.entries[i];
-        const int change = NamespaceChange(NameKey(entry.name));
-        if (change > 0)
-            space = static_cast<char>(change);
-        else if (change < 0)
-            space = 0;
-        types[i] = TypeOfEntry(entry, wad.lumpData[i], space == 'F');
-    }
+    WalkDirectory(
+        wad, wad.numEntries - 1,
+        [&](const LumpsMapRange& map) {
+            types[map.marker] = LumpsType::mapMarker;
+            std::fill(types.begin() + map.marker + 1, types.begin() + map.end, LumpsType::mapLump);
+        },
+        [&](int32_t i, char space) {
+            types[i] = TypeOfEntry(wad.entries[i], wad.lumpData[i], space == 'F');
+        });
     return types;
+} catch (const std::bad_alloc&) {
+    return {};
+}
+
+LumpsType LumpsTypeEntry(const WadRecord& wad, int32_t index)
+{
+    LumpsType type = LumpsType::data;
+    if (index < 0 || index >= wad.numEntries)
+        return type;
+    WalkDirectory(
+        wad, index,
+        [&](const LumpsMapRange& map) {
+            if (index < map.end)
+                type = index == map.marker ? LumpsType::mapMarker : LumpsType::mapLump;
+        },
+        [&](int32_t i, char space) {
+            if (i == index)
+                type = TypeOfEntry(wad.entries[i], wad.lumpData[i], space == 'F');
+        });
+    return type;
 }
 
 bool LumpsFindMap(const WadRecord& wad, int32_t index, LumpsMapRange* range)
 {
     if (range == nullptr || index < 0 || index >= wad.numEntries)
         return false;
-    // The same scan as typing, so that both agree on where each map starts and ends: a text
-    // map may hold entries that would start a map elsewhere.
-    for (int32_t i = 0; i <= index;) {
-        LumpsMapRange found;
-        if (!MapAt(wad, i, &found)) {
-            ++i;
-            continue;
-        }
-        if (index < found.end) {
-            *range = found;
-            return true;
-        }
-        i = found.end;
-    }
-    return false;
+    // The same walk as typing, so that both agree on where each map starts and ends.
+    bool found = false;
+    WalkDirectory(
+        wad, index,
+        [&](const LumpsMapRange& map) {
+            if (index < map.end) {
+                *range = map;
+                found = true;
+            }
+        },
+        [](int32_t, char) {});
+    return found;
 }
 
 bool LumpsInFlatNamespace(const WadRecord& wad, int32_t index)
 {
+    // The namespace that the entries before index leave open; a map's lumps open and close
+    // none, as in typing.
     char space = 0;
-    const int32_t end = std::min(index, wad.numEntries);
-    for (int32_t i = 0; i < end; ++i) {
-        LumpsMapRange map;
-        if (MapAt(wad, i, &map)) {
-            i = map.end - 1;  // a map's lumps open and close no namespace, as in typing
-            continue;
-        }
-        const int change = NamespaceChange(KeyAt(wad, i));
-        if (change != 0)
-            space = change > 0 ? static_cast<char>(change) : 0;
-    }
+    if (index > 0)
+        WalkDirectory(
+            wad, std::min(index, wad.numEntries) - 1, [](const LumpsMapRange&) {},
+            [&](int32_t, char entrySpace) { space = entrySpace; });
     return space == 'F';
 }

@@ -2,6 +2,9 @@
 // texture lists, map geometry, ENDOOM screens, sound samples and palette files, with writers
 // where an editor writes back. Every call reads only the bytes it is given (or the lumps of the
 // record it is given) and reports damaged or foreign data through its result; none throws.
+// A call that runs out of memory is refused with the reason "Out of memory." and its outputs
+// emptied; one that returns a vector returns it empty (a writer's bytes are never empty
+// otherwise), one that returns bool returns false.
 #pragma once
 
 #include <array>
@@ -71,7 +74,13 @@ const char* LumpsTypeName(LumpsType type);
 
 // The type of every entry, in directory order. Reads the name, the size, at most 512 bytes of
 // each lump and a picture's column table, and the names around it (namespaces and maps).
+// Linear in the directory and those bytes. Empty when memory runs out.
 std::vector<LumpsType> LumpsTypeDirectory(const WadRecord& wad);
+
+// The type of entry index as LumpsTypeDirectory gives it (data for an index out of range). Goes
+// through the names of the entries before it, to learn the map and namespace it stands in, and
+// reads the bytes of this entry alone: for one entry, far less than typing the directory.
+LumpsType LumpsTypeEntry(const WadRecord& wad, int32_t index);
 
 enum class LumpsMapFormat : uint8_t {
     doom,   // binary lumps, 10-byte THINGS and 14-byte LINEDEFS
@@ -89,7 +98,8 @@ struct LumpsMapRange {
 // The map that entry index is the marker or a lump of. A marker is followed by THINGS and
 // LINEDEFS or by at least four binary map lumps (each name once), or by TEXTMAP, in which case
 // the map runs to its ENDMAP (whatever stands between). False when the entry belongs to no map.
-// Agrees with LumpsTypeDirectory; scans the directory from its start.
+// Agrees with LumpsTypeDirectory. Reads names only: those from the directory's start to the
+// entry, and on to the ENDMAP of a text map; linear in the directory.
 bool LumpsFindMap(const WadRecord& wad, int32_t index, LumpsMapRange* range);
 
 // ---- Pictures
@@ -106,7 +116,9 @@ struct LumpsImage {
 
 // A picture (patch). Refused when the header cannot be read or its width or height is outside
 // 1..4096; damaged when a column lies outside the lump, a post runs past the lump or past the
-// picture's height. Posts whose top is not below the previous one count from it (tall pictures).
+// picture's height, or a column has more posts than the picture has rows or posts that overlap
+// by more than its height (the column ends there). Posts whose top is not below the previous
+// one count from it (tall pictures). The work is linear in the picture's width times height.
 LumpsResult LumpsDecodePicture(const uint8_t* bytes, size_t size, LumpsImage* image);
 
 // A flat: 64 wide, 64 high (4,096 bytes), 65 or 128 high for 4,160 or 8,192 bytes; 128x128 for
@@ -152,6 +164,7 @@ struct LumpsTexturePatch {
     int16_t pnamesIndex = 0;  // the index as stored, kept for the write-back
     int16_t stepDir = 0;      // unused by the game, kept as stored
     int16_t colormap = 0;     // unused by the game, kept as stored
+    bool indexOutsidePnames = false;  // set by the read: pnamesIndex names no entry of PNAMES
 };
 
 struct LumpsTexture {
@@ -165,9 +178,16 @@ struct LumpsTexture {
 
 // TEXTURE1 or TEXTURE2 in the Doom layout, patch names resolved through pnames. Refused when
 // the lump is too short for its count, or is in the Strife layout (no obsolete fields, 6-byte
-// patches) or the nameless one (no names). Damaged when the offset table or a texture runs
-// past the lump (those textures are left out) or a patch index lies outside pnames (the
-// patch is kept with an empty name).
+// patches) or the nameless one (no names). Damaged, with the rest read, when:
+// - the offset table or a texture runs past the lump: those textures are left out;
+// - a texture's offset repeats an earlier one's: each record is read once, so the repeats are
+//   left out (a write-back then lists the record once);
+// - the records overlap so much that they would hold more patches than the lump has room for
+//   (size / 10): the textures past that room are left out;
+// - a patch index lies outside pnames: the patch is kept, with an empty name, its index and
+//   indexOutsidePnames set.
+// The reason names the first texture of each kind of damage and how many more there are. The
+// work and memory are linear in the lump's size.
 LumpsResult LumpsReadTextures(const uint8_t* bytes, size_t size,
                               const std::vector<LumpsName>& pnames,
                               std::vector<LumpsTexture>* textures);
@@ -183,9 +203,10 @@ LumpsResult LumpsReadTextureEntry(const WadRecord& wad, int32_t index, const Wad
 // The TEXTURE lump for the list. A patch keeps its stored index when pnames holds its name
 // there; otherwise it takes the first entry of that name, and a name pnames lacks is appended
 // to it (pnames is then to be written back with LumpsWritePatchNames). A patch without a name
-// keeps its index. Refused (bytes empty, pnames as it was) when pnames would outgrow 32,767
-// names or a texture has more than 32,767 patches. An unchanged list read with unchanged PNAMES writes back the
-// lump it was read from, byte for byte, when that lump lists its textures in order, packed.
+// keeps its index as stored, even one outside pnames or negative. Refused (bytes empty, pnames
+// as it was) when pnames would outgrow 32,767 names or a texture has more than 32,767 patches.
+// An unchanged list read with unchanged PNAMES writes back the lump it was read from, byte for
+// byte, when that lump lists its textures in order, packed (a damaged list included).
 LumpsResult LumpsWriteTextures(const std::vector<LumpsTexture>& textures,
                                std::vector<LumpsName>* pnames, std::vector<uint8_t>* bytes);
 
@@ -198,11 +219,14 @@ struct LumpsPatchSource {
     std::unordered_map<uint64_t, int32_t> documentNames;  // name key -> entry index
     std::unordered_map<uint64_t, int32_t> iwadNames;
 };
+// Without names (every patch missing) when memory runs out.
 LumpsPatchSource LumpsMakePatchSource(const WadRecord& document, const WadRecord* iwad);
 
 struct LumpsPatchProblem {
     LumpsName name{};
-    bool missing = false;  // true: no entry of that name; false: the picture is damaged
+    bool missing = false;  // true: no entry of that name (or no name); false: the picture is
+                           // damaged or is no picture
+    int32_t patch = 0;     // its place in the texture's patches (see indexOutsidePnames there)
     // The part of the texture the patch would cover; a missing patch, of unknown size, from its
     // origin to the texture's bottom-right corner.
     int32_t x = 0, y = 0, width = 0, height = 0;
@@ -210,7 +234,11 @@ struct LumpsPatchProblem {
 
 // Draws the texture's patches in order into a width x height image (a pixel no patch covers
 // stays clear). A missing or damaged patch is listed in problems and the rest is drawn; the
-// result is then damaged. Refused for a width or height outside 1..4096.
+// result is then damaged. Each distinct patch is looked up and judged once (drawn whole the
+// first time, only its columns inside the texture after that). Refused, image and problems
+// empty, for a width or height outside 1..4096, and when the patches would take more work than
+// 16 textures of 4096x4096: the work counts, per distinct patch, its width times its height,
+// and per place it is drawn, its columns inside the texture times its height.
 LumpsResult LumpsCompositeTexture(const LumpsTexture& texture, const LumpsPatchSource& source,
                                   LumpsImage* image, std::vector<LumpsPatchProblem>* problems);
 

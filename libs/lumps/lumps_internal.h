@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,10 +78,19 @@ inline void Damage(LumpsResult& result, const std::string& reason)
     }
 }
 
-// The result of a call that ran out of memory: the libraries refuse rather than throw.
-inline LumpsResult OutOfMemory()
+// The same for a fixed text, which then costs nothing once the result is damaged.
+inline void Damage(LumpsResult& result, const char* reason)
 {
-    return Refused("There is not enough memory for it.");
+    if (result.status == LumpsStatus::ok)
+        Damage(result, std::string(reason));
+}
+
+// The result of a call that ran out of memory: the libraries refuse rather than throw (every
+// public call catches std::bad_alloc). The text is short enough to need no allocation of its
+// own, so that the refusal itself cannot fail.
+inline LumpsResult OutOfMemory() noexcept
+{
+    return {LumpsStatus::refused, "Out of memory."};
 }
 
 // The number with a comma between each group of three digits ("65,535").
@@ -102,11 +112,19 @@ struct Canvas {
 // Sets image to width x height clear pixels and returns the canvas over it.
 Canvas ClearImage(LumpsImage* image, int32_t width, int32_t height);
 
+// How much of a picture DrawPicture goes through.
+enum class Walk : uint8_t {
+    whole,    // every column and post, so that the result says whether the picture is damaged
+    visible,  // only the columns and posts that reach the canvas: a picture already judged
+};
+
 // Draws the picture (patch) at bytes into the canvas with its top-left corner at (x, y),
 // clipped to the picture's own box and to the canvas. Refused when its header cannot be read;
-// damaged as LumpsDecodePicture says.
+// damaged as LumpsDecodePicture says (of what it went through). A column is gone through in
+// at most twice the picture's height in steps (see DrawColumn), so the work is linear in the
+// picture's size, whatever its lump holds.
 LumpsResult DrawPicture(const uint8_t* bytes, size_t size, const Canvas& canvas, int32_t x,
-                        int32_t y);
+                        int32_t y, Walk walk = Walk::whole);
 
 // The picture's width and height, or false when its header cannot be read or is out of range.
 bool PictureSize(const uint8_t* bytes, size_t size, int32_t* width, int32_t* height);

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <iterator>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -76,7 +77,7 @@ LumpsThing ReadThing(const uint8_t* at, bool hexen)
 }  // namespace
 
 LumpsResult LumpsReadMap(const WadRecord& wad, const LumpsMapRange& range, LumpsMap* map)
-{
+try {
     *map = LumpsMap();
     map->format = range.format;
     if (range.marker < 0 || range.end > wad.numEntries || range.marker >= range.end)
@@ -124,6 +125,9 @@ LumpsResult LumpsReadMap(const WadRecord& wad, const LumpsMapRange& range, Lumps
     if (map->skippedLines > 0)
         Damage(result, std::to_string(map->skippedLines) + " lines name a vertex that is not there.");
     return result;
+} catch (const std::bad_alloc&) {
+    *map = LumpsMap();
+    return OutOfMemory();
 }
 
 namespace {

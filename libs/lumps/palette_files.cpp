@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "lumps.h"
@@ -116,7 +117,7 @@ LumpsResult ReadGimp(const std::vector<std::string>& lines, LumpsPalette* palett
 }  // namespace
 
 LumpsResult LumpsReadPaletteFile(const uint8_t* bytes, size_t size, LumpsPalette* palette)
-{
+try {
     LumpsPalette read{};
     LumpsResult result;
     const std::vector<std::string> lines =
@@ -133,10 +134,12 @@ LumpsResult LumpsReadPaletteFile(const uint8_t* bytes, size_t size, LumpsPalette
     if (result.status == LumpsStatus::ok)
         *palette = read;
     return result;
+} catch (const std::bad_alloc&) {
+    return OutOfMemory();
 }
 
 std::vector<uint8_t> LumpsWriteJascPalette(const LumpsPalette& palette)
-{
+try {
     std::string text = "JASC-PAL\r\n0100\r\n256\r\n";
     for (int i = 0; i < kColours; ++i) {
         char line[16];
@@ -145,9 +148,13 @@ std::vector<uint8_t> LumpsWriteJascPalette(const LumpsPalette& palette)
         text += line;
     }
     return std::vector<uint8_t>(text.begin(), text.end());
+} catch (const std::bad_alloc&) {
+    return {};
 }
 
 std::vector<uint8_t> LumpsWriteRawPalette(const LumpsPalette& palette)
-{
+try {
     return std::vector<uint8_t>(palette.begin(), palette.end());
+} catch (const std::bad_alloc&) {
+    return {};
 }

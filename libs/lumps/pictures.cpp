@@ -15,11 +15,15 @@ constexpr int32_t kScreenHeight = 200;
 constexpr uint8_t kEndOfColumn = 0xFF;
 
 // One column of posts starting at bytes[at], drawn at canvas column x from row y down, no lower
-// than y + height. Each post: top, length, a pad byte, length pixels, a pad byte.
+// than y + height. Each post: top, length, a pad byte, length pixels, a pad byte. A sound column
+// has no more posts than the picture has rows, and they do not overlap. This one may have as
+// many posts as rows, and overlap by as many rows again; beyond that it is damaged and ends
+// there, so that a lump of a million empty posts costs no more than a sound column.
 void DrawColumn(const uint8_t* bytes, size_t size, size_t at, const Canvas& canvas, int32_t x,
-                int32_t y, int32_t height, LumpsResult& result)
+                int32_t y, int32_t height, Walk walk, LumpsResult& result)
 {
     int32_t top = -1;
+    int32_t posts = 0, rows = 0;
     while (true) {
         if (at >= size || (bytes[at] != kEndOfColumn && at + 1 >= size)) {
             Damage(result, "A column runs past the end of the lump.");
@@ -28,8 +32,14 @@ void DrawColumn(const uint8_t* bytes, size_t size, size_t at, const Canvas& canv
         const uint8_t delta = bytes[at];
         if (delta == kEndOfColumn)
             return;
+        if (++posts > height) {
+            Damage(result, "A column has more posts than the picture has rows.");
+            return;
+        }
         // A top not below the previous one counts from it: tall pictures reach past row 254.
         top = delta <= top ? top + delta : delta;
+        if (walk == Walk::visible && y + top >= canvas.height)
+            return;  // tops only grow: nothing behind it reaches the canvas
         const int32_t length = bytes[at + 1];
         const size_t first = at + 3;
         const int32_t there =
@@ -38,6 +48,11 @@ void DrawColumn(const uint8_t* bytes, size_t size, size_t at, const Canvas& canv
             Damage(result, "A post runs past the end of the lump.");
         if (top + length > height)
             Damage(result, "A post runs past the picture's height.");
+        rows += std::max(0, std::min(there, height - top));
+        if (rows > 2 * height) {
+            Damage(result, "A column's posts overlap by more than the picture's height.");
+            return;
+        }
         // The post's pixels inside the picture's height and the canvas.
         const int32_t from = std::max(0, -(y + top));
         const int32_t to = std::min({there, height - top, canvas.height - (y + top)});
@@ -91,13 +106,15 @@ bool PictureSize(const uint8_t* bytes, size_t size, int32_t* width, int32_t* hei
 }
 
 LumpsResult DrawPicture(const uint8_t* bytes, size_t size, const Canvas& canvas, int32_t x,
-                        int32_t y)
+                        int32_t y, Walk walk)
 {
     int32_t width = 0, height = 0;
     if (!PictureSize(bytes, size, &width, &height))
         return NotAPicture(size);
     LumpsResult result;
     for (int32_t column = 0; column < width; ++column) {
+        if (walk == Walk::visible && (x + column < 0 || x + column >= canvas.width))
+            continue;
         const size_t entry = 8 + 4 * static_cast<size_t>(column);
         if (entry + 4 > size) {
             Damage(result, "The column table runs past the end of the lump.");
@@ -105,10 +122,11 @@ LumpsResult DrawPicture(const uint8_t* bytes, size_t size, const Canvas& canvas,
         }
         const uint32_t at = U32(bytes + entry);
         if (at >= size) {
-            Damage(result, "Column " + std::to_string(column) + " starts outside the lump.");
+            if (result.status == LumpsStatus::ok)
+                Damage(result, "Column " + std::to_string(column) + " starts outside the lump.");
             continue;
         }
-        DrawColumn(bytes, size, at, canvas, x + column, y, height, result);
+        DrawColumn(bytes, size, at, canvas, x + column, y, height, walk, result);
     }
     return result;
 }
@@ -116,7 +134,7 @@ LumpsResult DrawPicture(const uint8_t* bytes, size_t size, const Canvas& canvas,
 }  // namespace lumps_internal
 
 LumpsResult LumpsDecodePicture(const uint8_t* bytes, size_t size, LumpsImage* image)
-{
+try {
     int32_t width = 0, height = 0;
     if (!PictureSize(bytes, size, &width, &height)) {
         *image = LumpsImage();
@@ -126,6 +144,9 @@ LumpsResult LumpsDecodePicture(const uint8_t* bytes, size_t size, LumpsImage* im
     image->leftOffset = S16(bytes + 4);
     image->topOffset = S16(bytes + 6);
     return DrawPicture(bytes, size, canvas, 0, 0);
+} catch (const std::bad_alloc&) {
+    *image = LumpsImage();
+    return OutOfMemory();
 }
 
 namespace {
@@ -133,7 +154,7 @@ namespace {
 // Rows of width raw pixels from the top; what the lump lacks stays clear.
 LumpsResult DecodeRaw(const uint8_t* bytes, size_t size, int32_t width, int32_t height,
                       LumpsImage* image, const char* wrongSize)
-{
+try {
     const Canvas canvas = ClearImage(image, width, height);
     const size_t count = static_cast<size_t>(width) * height;
     const size_t there = bytes == nullptr ? 0 : std::min(size, count);
@@ -143,6 +164,9 @@ LumpsResult DecodeRaw(const uint8_t* bytes, size_t size, int32_t width, int32_t 
     if (size != count)
         Damage(result, wrongSize);
     return result;
+} catch (const std::bad_alloc&) {
+    *image = LumpsImage();
+    return OutOfMemory();
 }
 
 }  // namespace
@@ -164,7 +188,7 @@ LumpsResult LumpsDecodeRawScreen(const uint8_t* bytes, size_t size, LumpsImage* 
 
 std::vector<uint8_t> LumpsImageToRgba(const LumpsImage& image, const uint8_t* palette,
                                       size_t paletteSize, LumpsChannelOrder order)
-{
+try {
     const size_t count = std::min(image.pixels.size(), image.mask.size());
     std::vector<uint8_t> rgba(count * 4, 0);
     const int red = order == LumpsChannelOrder::rgba ? 0 : 2;
@@ -181,4 +205,6 @@ std::vector<uint8_t> LumpsImageToRgba(const LumpsImage& image, const uint8_t* pa
         out[3] = 255;
     }
     return rgba;
+} catch (const std::bad_alloc&) {
+    return {};
 }

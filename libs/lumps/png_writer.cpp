@@ -23,11 +23,22 @@ constexpr int kDeflateQuality = 8;     // stb_image_write's own default for its 
 constexpr uint8_t kColourTypeIndexed = 3;
 constexpr uint8_t kColourTypeRgba = 6;
 
+// Where stb_image_write hands its bytes; an allocation that fails is noted, not thrown
+// through stb_image_write, which would then not free its own buffer.
+struct PngOutput {
+    std::vector<uint8_t>* png;
+    bool failed;
+};
+
 void AppendToVector(void* context, void* data, int size)
 {
-    auto* out = static_cast<std::vector<uint8_t>*>(context);
+    auto* out = static_cast<PngOutput*>(context);
     const auto* bytes = static_cast<const uint8_t*>(data);
-    out->insert(out->end(), bytes, bytes + size);
+    try {
+        out->png->insert(out->png->end(), bytes, bytes + size);
+    } catch (const std::bad_alloc&) {
+        out->failed = true;
+    }
 }
 
 void PutBig32(std::vector<uint8_t>& out, uint32_t value)
@@ -146,7 +157,9 @@ bool LumpsEncodePng(const std::vector<uint8_t>& rgba, int32_t width, int32_t hei
     if (width < 1 || width > kMaxPngSide || height < 1 || height > kMaxPngSide ||
         rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
         return false;
-    if (stbi_write_png_to_func(AppendToVector, png, width, height, 4, rgba.data(), width * 4) == 0) {
+    PngOutput out = {png, false};
+    if (stbi_write_png_to_func(AppendToVector, &out, width, height, 4, rgba.data(), width * 4) == 0 ||
+        out.failed) {
         png->clear();
         return false;
     }

@@ -57,6 +57,10 @@ bool SameTexture(const LumpsTexture& a, const LumpsTexture& b)
 // of a run's time; the decoders do the same work on them as on small ones.
 constexpr int32_t kMaxFuzzedPixels = 256 * 256;
 
+// How many entries of a record are typed alone, and how many of its textures composited.
+constexpr int32_t kCheckedEntries = 256;
+constexpr size_t kCompositedTextures = 32;
+
 bool IsSmall(int32_t width, int32_t height)
 {
     return static_cast<int64_t>(width) * height <= kMaxFuzzedPixels;
@@ -149,7 +153,12 @@ void FuzzTextures(const uint8_t* data, size_t size)
     }
     pnames = {LumpsMakeName("PATCH0"), LumpsMakeName("PATCH1")};
     std::vector<LumpsTexture> textures;
-    if (LumpsReadTextures(data, size, pnames, &textures).status != LumpsStatus::ok)
+    const LumpsResult read = LumpsReadTextures(data, size, pnames, &textures);
+    size_t patches = 0;
+    for (const LumpsTexture& texture : textures)
+        patches += texture.patches.size();
+    Check(patches <= size / 10, "no more patches than the lump has room for");
+    if (read.status != LumpsStatus::ok)
         return;
     std::vector<uint8_t> bytes;
     if (LumpsWriteTextures(textures, &pnames, &bytes).status != LumpsStatus::ok)
@@ -266,9 +275,16 @@ void FuzzRecord(const uint8_t* data, size_t size)
     lumpfuzz::ReadEntries(data, size, &wad);
     const std::vector<LumpsType> types = LumpsTypeDirectory(wad);
     Check(types.size() == static_cast<size_t>(wad.numEntries), "one type per entry");
-    for (int32_t i = 0; i < wad.numEntries; ++i) {
+    // Each call for one entry goes through the directory: a sample of the entries keeps the
+    // checks linear in a large one.
+    const int32_t step = std::max<int32_t>(1, wad.numEntries / kCheckedEntries);
+    for (int32_t i = 0; i < wad.numEntries; i += step) {
+        Check(LumpsTypeEntry(wad, i) == types[i], "one entry typed as in the directory");
         LumpsMapRange range;
-        if (!LumpsFindMap(wad, i, &range))
+        const bool inMap = LumpsFindMap(wad, i, &range);
+        Check(inMap == (types[i] == LumpsType::mapMarker || types[i] == LumpsType::mapLump),
+              "a map found where one is typed");
+        if (!inMap)
             continue;
         Check(range.marker <= i && i < range.end && range.end <= wad.numEntries, "map range");
         Check(types[range.marker] == LumpsType::mapMarker, "map marker typed");
@@ -282,7 +298,14 @@ void FuzzRecord(const uint8_t* data, size_t size)
         std::vector<LumpsName> pnames;
         std::vector<LumpsTexture> textures;
         LumpsReadTextureEntry(wad, PellamGetEntryIndex(&wad, list), nullptr, &pnames, &textures);
-        for (const LumpsTexture& texture : textures) {
+        size_t patches = 0;
+        for (const LumpsTexture& texture : textures)
+            patches += texture.patches.size();
+        Check(patches <= LumpsEntryBytes(wad, PellamGetEntryIndex(&wad, list)).size / 10,
+              "no more patches than the lump has room for");
+        // The texture window draws one texture at a time; a few of them here are as good.
+        for (size_t t = 0; t < textures.size() && t < kCompositedTextures; ++t) {
+            const LumpsTexture& texture = textures[t];
             if (!IsSmall(texture.width, texture.height))
                 continue;
             LumpsImage image;

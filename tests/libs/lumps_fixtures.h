@@ -150,6 +150,88 @@ inline std::vector<Entry> SquareMap(const std::vector<std::pair<int, int>>& line
             {"SECTORS", sectors.bytes}};
 }
 
+// Shapes that once cost far more than their size: the tests build them small, the benchmarks
+// (bench/lumps_bench.cpp) grow them.
+
+// A texture lump of offsets offsets that all name one record, of patches patches (index 0).
+inline Bytes RepeatedTextureRecord(int offsets, int patches)
+{
+    Writer out;
+    out.u32(offsets);
+    const int64_t record = 4 + 4 * static_cast<int64_t>(offsets);
+    for (int i = 0; i < offsets; ++i)
+        out.u32(record);
+    out.name("SAME").u32(0).u16(64).u16(64).u32(0).u16(patches);
+    for (int i = 0; i < patches; ++i)
+        out.u16(0).u16(0).u16(0).u16(1).u16(0);
+    return out.bytes;
+}
+
+// A texture lump of count records that overlap: each starts 2 bytes behind the one before, in
+// a run of 0x01 bytes that reads as a texture of 257 patches (of index 257) wherever it starts.
+inline Bytes OverlappingTextureRecords(int count)
+{
+    Writer out;
+    out.u32(count);
+    const int64_t first = 4 + 4 * static_cast<int64_t>(count);
+    for (int i = 0; i < count; ++i)
+        out.u32(first + 2 * i);
+    out.bytes.resize(static_cast<size_t>(first + 2 * count + 22 + 10 * 257), 0x01);
+    return out.bytes;
+}
+
+// The header of a width x height picture whose column table names one column for all, right
+// behind the table; that column is to be appended.
+inline Writer SharedColumnHeader(int width, int height)
+{
+    Writer out;
+    out.u16(width).u16(height).u32(0);
+    const int64_t column = 8 + 4 * static_cast<int64_t>(width);
+    for (int i = 0; i < width; ++i)
+        out.u32(column);
+    return out;
+}
+
+// A width x height picture whose columns all share one chain of posts empty posts.
+inline Bytes SharedPostChain(int width, int height, int posts)
+{
+    Writer out = SharedColumnHeader(width, height);
+    out.bytes.resize(out.bytes.size() + 4 * static_cast<size_t>(posts), 0);
+    return out.u8(0xFF).bytes;
+}
+
+// A width x height picture of one colour (height a multiple of 128) whose columns all share one
+// column of 128-row posts, the tops of all but the first counting from the one before.
+inline Bytes SolidPicture(int width, int height, uint8_t colour)
+{
+    Writer out = SharedColumnHeader(width, height);
+    for (int top = 0; top < height; top += 128)
+        out.u8(top == 0 ? 0 : 128).u8(128).u8(0).raw(Bytes(128, colour)).u8(0);
+    return out.u8(0xFF).bytes;
+}
+
+// A texture's patch of that name at (x, y).
+inline LumpsTexturePatch PlacedPatch(const char* name, int x, int y)
+{
+    LumpsTexturePatch patch;
+    patch.name = LumpsMakeName(name);
+    patch.originX = static_cast<int16_t>(x);
+    patch.originY = static_cast<int16_t>(y);
+    return patch;
+}
+
+// count maps of MAP01 and TEXTMAP, and no ENDMAP anywhere.
+inline std::vector<Entry> TextMapsWithoutEnd(int count)
+{
+    std::vector<Entry> entries;
+    entries.reserve(2 * static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        entries.push_back({"MAP01", {}});
+        entries.push_back({"TEXTMAP", Bytes{'x', ';'}});
+    }
+    return entries;
+}
+
 enum class Decoder {
     picture,
     flat,
@@ -222,6 +304,8 @@ inline std::vector<LumpFixture> DamagedFixtures()
         {"picture: post past the height", Decoder::picture, S::damaged, "picture's height", Picture(1, 2, 0, 0, {{{1, {1, 2, 3}}}}), {}},
         {"picture: post past the lump", Decoder::picture, S::damaged, "post runs past the end", Cut(Picture(1, 8, 0, 0, {{{0, {1, 2, 3, 4, 5}}}}), 5), {}},
         {"picture: column without its end", Decoder::picture, S::damaged, "column runs past", Cut(picture, 1), {}},
+        {"picture: more posts than rows", Decoder::picture, S::damaged, "more posts than the picture has rows", SharedPostChain(2, 3, 4), {}},
+        {"picture: posts overlapping by more than the height", Decoder::picture, S::damaged, "overlap by more than the picture's height", Picture(1, 3, 0, 0, {{{0, {1, 2, 3}}, {0, {4, 5, 6}}, {0, {7, 8, 9}}}}), {}},
         {"flat: short", Decoder::flat, S::damaged, "4,096", Bytes(100, 7), {}},
         {"raw screen: one byte short", Decoder::rawScreen, S::damaged, "64,000", Bytes(63999, 7), {}},
         {"PNAMES: too short for the count", Decoder::patchNames, S::refused, "too short", Bytes(3, 0), {}},
@@ -234,6 +318,11 @@ inline std::vector<LumpFixture> DamagedFixtures()
         {"TEXTURE: patches past the lump", Decoder::textures, S::damaged, "Texture 0 runs past", Cut(textures, 3), {}},
         {"TEXTURE: patch index past PNAMES", Decoder::textures, S::damaged, "names patch 2,", TextureLump({{"WALL", 8, 8, {{0, 0, 1}, {0, 0, 2}}}}), {}},
         {"TEXTURE: negative patch index", Decoder::textures, S::damaged, "names patch -1,", TextureLump({{"WALL", 8, 8, {{0, 0, -1}}}}), {}},
+        {"TEXTURE: patch indices outside PNAMES", Decoder::textures, S::damaged, "\"B\" names patch 5, which PNAMES does not have, and so do 2 more patches.", TextureLump({{"A", 8, 8, {{0, 0, 1}}}, {"B", 8, 8, {{0, 0, 5}, {0, 0, 0}, {0, 0, -3}}}, {"C", 8, 8, {{0, 0, 9}}}}), {}},
+        {"TEXTURE: an offset repeated", Decoder::textures, S::damaged, "Texture 1 repeats the offset of texture 0;", RepeatedTextureRecord(2, 1), {}},
+        {"TEXTURE: offsets repeated", Decoder::textures, S::damaged, "Texture 1 and 2 more repeat the offset", RepeatedTextureRecord(4, 1), {}},
+        {"TEXTURE: records overlapping", Decoder::textures, S::damaged, "Texture 1 and 6 more overlap the textures before them", OverlappingTextureRecords(8), {}},
+        {"TEXTURE: several past the lump", Decoder::textures, S::damaged, "Texture 0 and 1 more run past", WithU32(WithU32(TextureLump({{"A", 8, 8, {}}, {"B", 8, 8, {}}, {"C", 8, 8, {}}}), 4, 9000), 12, 9001), {}},
         {"TEXTURE: Strife layout", Decoder::textures, S::refused, "Strife layout", strife, {}},
         {"TEXTURE: nameless layout", Decoder::textures, S::refused, "nameless layout", nameless, {}},
         {"ENDOOM: one byte short", Decoder::endoom, S::damaged, "4,000 bytes", Bytes(3999, 0x41), {}},

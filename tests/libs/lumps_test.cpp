@@ -17,6 +17,7 @@ using lumptest::Entry;
 using lumptest::ExactCopy;
 using lumptest::Picture;
 using lumptest::PatchNamesLump;
+using lumptest::PlacedPatch;
 using lumptest::RecordOf;
 using lumptest::Repeat;
 using lumptest::TextureLump;
@@ -123,6 +124,18 @@ TEST(LumpsTypeDirectory, TypesEachEntryFromItsNameSizeBytesAndNeighbours)
         {{"NOTAMAP", {}}, LumpsType::marker},
         {{"VERTEXES", Filled(8, 0)}, LumpsType::data},
         {{"SECTORS", Filled(26, 0)}, LumpsType::data},
+        // Text maps run to the first ENDMAP behind them; the last finds none and ends behind
+        // its TEXTMAP. A flat namespace opened inside a map does not count.
+        {{"MAP03", {}}, LumpsType::mapMarker},
+        {{"TEXTMAP", Writer().text("x=1;").bytes}, LumpsType::mapLump},
+        {{"F_START", {}}, LumpsType::mapLump},
+        {{"ENDMAP", {}}, LumpsType::mapLump},
+        {{"MAP04", {}}, LumpsType::mapMarker},
+        {{"TEXTMAP", Writer().text("x=1;").bytes}, LumpsType::mapLump},
+        {{"ENDMAP", {}}, LumpsType::mapLump},
+        {{"MAP05", {}}, LumpsType::mapMarker},
+        {{"TEXTMAP", Writer().text("x=1;").bytes}, LumpsType::mapLump},
+        {{"FLOOR2", Filled(4096, 7)}, LumpsType::data},
     };
     std::vector<Entry> entries;
     for (const Row& row : rows)
@@ -131,9 +144,21 @@ TEST(LumpsTypeDirectory, TypesEachEntryFromItsNameSizeBytesAndNeighbours)
     RecordOf(wad.get(), entries);
     const std::vector<LumpsType> types = LumpsTypeDirectory(wad.record);
     ASSERT_EQ(types.size(), rows.size());
-    for (size_t i = 0; i < rows.size(); ++i)
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int32_t index = static_cast<int32_t>(i);
         EXPECT_EQ(LumpsTypeName(types[i]), std::string(LumpsTypeName(rows[i].type)))
             << "entry " << i << " " << rows[i].entry.name;
+        // One entry typed alone, and its map found, agree with the whole directory's typing.
+        EXPECT_EQ(LumpsTypeName(LumpsTypeEntry(wad.record, index)),
+                  std::string(LumpsTypeName(types[i])))
+            << "entry " << i << " " << rows[i].entry.name;
+        LumpsMapRange range;
+        EXPECT_EQ(LumpsFindMap(wad.record, index, &range),
+                  types[i] == LumpsType::mapMarker || types[i] == LumpsType::mapLump)
+            << "entry " << i << " " << rows[i].entry.name;
+    }
+    EXPECT_EQ(LumpsTypeEntry(wad.record, -1), LumpsType::data);
+    EXPECT_EQ(LumpsTypeEntry(wad.record, static_cast<int32_t>(rows.size())), LumpsType::data);
 }
 
 TEST(LumpsFindMap, FindsTheMapOfItsMarkerAndOfEachOfItsLumps)
@@ -207,6 +232,27 @@ TEST(LumpsDecodePicture, CountsATopNotBelowThePreviousOneFromIt)
     }
     EXPECT_EQ(image.pixels[251], 2);
     EXPECT_EQ(image.pixels[350], 3);
+}
+
+TEST(LumpsDecodePicture, AColumnMayHaveAPostForEachRowAndOverlapByItsHeight)
+{
+    struct Case {
+        const char* label;
+        Column column;
+        Bytes pixels;
+    };
+    const Case cases[] = {
+        {"a post for each row", {{0, {1}}, {1, {2}}, {2, {3}}}, {1, 2, 3}},
+        {"a second post over the first", {{0, {1, 2, 3}}, {0, {4, 5, 6}}}, {4, 5, 6}},
+        {"three empty posts", {{0, {}}, {0, {}}, {1, {7}}}, {0, 7, 0}},
+    };
+    for (const Case& c : cases) {
+        const ExactCopy lump(Picture(1, 3, 0, 0, {c.column}));
+        LumpsImage image;
+        const LumpsResult result = LumpsDecodePicture(lump.data, lump.size, &image);
+        EXPECT_EQ(result.status, LumpsStatus::ok) << c.label << ": " << result.reason;
+        EXPECT_EQ(image.pixels, c.pixels) << c.label;
+    }
 }
 
 TEST(LumpsDecodePicture, KeepsWhatADamagedPictureHas)
@@ -385,11 +431,87 @@ TEST(LumpsTextures, AWriteThatWouldOutgrowPatchNamesIsRefusedAndLeavesThemAsThey
     texture.patches[1].name = LumpsMakeName("NEWONE");
     std::vector<LumpsName> written = pnames;
     Bytes bytes;
-    EXPECT_EQ(LumpsWriteTextures({texture}, &written, &bytes).status, LumpsStatus::refused);
+    const LumpsResult refused = LumpsWriteTextures({texture}, &written, &bytes);
+    EXPECT_EQ(refused.status, LumpsStatus::refused);
+    EXPECT_NE(refused.reason.find("32,767 names"), std::string::npos) << refused.reason;
     EXPECT_TRUE(bytes.empty());
     EXPECT_EQ(written, pnames);
     texture.patches.pop_back();  // one that PNAMES has is fine
     EXPECT_EQ(LumpsWriteTextures({texture}, &written, &bytes).status, LumpsStatus::ok);
+}
+
+TEST(LumpsTextures, EachRecordIsReadOnceAndTheRecordsHoldNoMorePatchesThanTheLump)
+{
+    const std::vector<LumpsName> pnames = Names({"PATCH0"});
+    // 1,000 offsets of one record of 500 patches: the record once.
+    const ExactCopy repeated(lumptest::RepeatedTextureRecord(1000, 500));
+    std::vector<LumpsTexture> textures;
+    EXPECT_EQ(LumpsReadTextures(repeated.data, repeated.size, pnames, &textures).status,
+              LumpsStatus::damaged);
+    ASSERT_EQ(textures.size(), 1u);
+    EXPECT_EQ(textures[0].patches.size(), 500u);
+    std::vector<LumpsName> written = pnames;
+    Bytes back;
+    ASSERT_EQ(LumpsWriteTextures(textures, &written, &back).status, LumpsStatus::ok);
+    EXPECT_EQ(back, lumptest::RepeatedTextureRecord(1, 500));
+
+    // 300 records that overlap, 257 patches each: no more patches than the lump has room for.
+    const ExactCopy overlapping(lumptest::OverlappingTextureRecords(300));
+    EXPECT_EQ(LumpsReadTextures(overlapping.data, overlapping.size, pnames, &textures).status,
+              LumpsStatus::damaged);
+    size_t patches = 0;
+    for (const LumpsTexture& texture : textures)
+        patches += texture.patches.size();
+    EXPECT_GT(patches, 0u);
+    EXPECT_LE(patches, overlapping.size / 10);
+}
+
+TEST(LumpsTextures, PatchIndicesOutsidePatchNamesAreMarkedAndWrittenBackAsStored)
+{
+    const std::vector<LumpsName> pnames = Names({"PATCH0", "PATCH1"});
+    const Bytes bytes = TextureLump({{"WALL", 4, 4, {{0, 0, 1}, {0, 0, -1}, {2, 2, 7}, {2, 0, 0}}},
+                                     {"FINE", 4, 4, {{0, 0, 0}}}});
+    const ExactCopy lump(bytes);
+    std::vector<LumpsTexture> textures;
+    ASSERT_EQ(LumpsReadTextures(lump.data, lump.size, pnames, &textures).status,
+              LumpsStatus::damaged);
+    ASSERT_EQ(textures.size(), 2u);
+    const std::vector<LumpsTexturePatch>& patches = textures[0].patches;
+    ASSERT_EQ(patches.size(), 4u);
+    EXPECT_EQ(std::vector<bool>({patches[0].indexOutsidePnames, patches[1].indexOutsidePnames,
+                                 patches[2].indexOutsidePnames, patches[3].indexOutsidePnames}),
+              std::vector<bool>({false, true, true, false}));
+    EXPECT_EQ(LumpsNameText(patches[1].name), "");
+    EXPECT_EQ(patches[1].pnamesIndex, -1);
+    EXPECT_EQ(LumpsNameText(patches[3].name), "PATCH0");
+
+    // Written back unchanged, the indices as stored, negative too.
+    std::vector<LumpsName> written = pnames;
+    Bytes back;
+    const LumpsResult write = LumpsWriteTextures(textures, &written, &back);
+    EXPECT_EQ(write.status, LumpsStatus::ok) << write.reason;
+    EXPECT_EQ(back, bytes);
+    EXPECT_EQ(written, pnames);
+
+    // The composite draws the others and names the bad ones by their place.
+    Wad document;
+    RecordOf(document.get(), {{"PATCH0", Picture(1, 1, 0, 0, {{{0, {5}}}})},
+                              {"PATCH1", Picture(1, 1, 0, 0, {{{0, {6}}}})}});
+    LumpsImage image;
+    std::vector<LumpsPatchProblem> problems;
+    EXPECT_EQ(LumpsCompositeTexture(textures[0], LumpsMakePatchSource(document.record, nullptr),
+                                    &image, &problems)
+                  .status,
+              LumpsStatus::damaged);
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0].patch, 1);
+    EXPECT_EQ(problems[1].patch, 2);
+    EXPECT_TRUE(problems[0].missing && problems[1].missing);
+    EXPECT_EQ(std::vector<int32_t>({problems[1].x, problems[1].y, problems[1].width,
+                                    problems[1].height}),
+              std::vector<int32_t>({2, 2, 2, 2}));
+    EXPECT_EQ(image.pixels[0], 6);
+    EXPECT_EQ(image.pixels[2], 5);
 }
 
 TEST(LumpsReadTextureEntry, TakesPatchNamesFromTheDocumentElseTheIwad)
@@ -436,14 +558,8 @@ TEST(LumpsCompositeTexture, DrawsPatchesInOrderAndFindsThemInTheDocumentThenTheI
     texture.name = LumpsMakeName("MIX");
     texture.width = 4;
     texture.height = 2;
-    auto patch = [](const char* name, int16_t x, int16_t y) {
-        LumpsTexturePatch p;
-        p.name = LumpsMakeName(name);
-        p.originX = x;
-        p.originY = y;
-        return p;
-    };
-    texture.patches = {patch("LOW", 0, 0), patch("HIGH", 1, -1), patch("IWADONLY", 3, 1)};
+    texture.patches = {PlacedPatch("LOW", 0, 0), PlacedPatch("HIGH", 1, -1),
+                       PlacedPatch("IWADONLY", 3, 1)};
 
     const LumpsPatchSource source = LumpsMakePatchSource(document.record, &iwad.record);
     LumpsImage image;
@@ -474,11 +590,7 @@ TEST(LumpsCompositeTexture, ReportsADamagedPatchWithItsRectangle)
     LumpsTexture texture;
     texture.width = 4;
     texture.height = 4;
-    LumpsTexturePatch patch;
-    patch.name = LumpsMakeName("BROKEN");
-    patch.originX = 3;  // 2 wide: one column inside the texture
-    patch.originY = 1;
-    texture.patches = {patch};
+    texture.patches = {PlacedPatch("BROKEN", 3, 1)};  // 2 wide: one column inside the texture
     LumpsImage image;
     std::vector<LumpsPatchProblem> problems;
     EXPECT_EQ(LumpsCompositeTexture(texture, LumpsMakePatchSource(document.record, nullptr), &image,
@@ -497,6 +609,51 @@ TEST(LumpsCompositeTexture, ReportsADamagedPatchWithItsRectangle)
                                     &problems)
                   .status,
               LumpsStatus::refused);
+}
+
+TEST(LumpsCompositeTexture, DrawsAPatchAtEachOfItsPlacesClippedToTheTexture)
+{
+    Wad document;
+    RecordOf(document.get(), {{"TWO", Picture(2, 2, 0, 0, {{{0, {1, 2}}}, {{0, {3, 4}}}})}});
+    LumpsTexture texture;
+    texture.width = 3;
+    texture.height = 3;
+    texture.patches = {PlacedPatch("TWO", -1, -1), PlacedPatch("TWO", 2, 1),
+                       PlacedPatch("TWO", 0, 1)};
+    LumpsImage image;
+    std::vector<LumpsPatchProblem> problems;
+    ASSERT_EQ(LumpsCompositeTexture(texture, LumpsMakePatchSource(document.record, nullptr),
+                                    &image, &problems)
+                  .status,
+              LumpsStatus::ok);
+    EXPECT_EQ(image.pixels, (Bytes{4, 0, 0, 1, 3, 1, 2, 4, 2}));
+    EXPECT_EQ(image.mask, (Bytes{1, 0, 0, 1, 1, 1, 1, 1, 1}));
+}
+
+TEST(LumpsCompositeTexture, RefusesPatchesThatAddUpToMoreThanSixteenFullSizeTextures)
+{
+    Wad document;
+    RecordOf(document.get(), {{"BIG", lumptest::SolidPicture(4096, 4096, 7)}});
+    const LumpsPatchSource source = LumpsMakePatchSource(document.record, nullptr);
+    LumpsTexture texture;
+    texture.name = LumpsMakeName("HUGE");
+    texture.width = texture.height = 4096;
+    texture.patches.assign(1000, PlacedPatch("BIG", 0, 0));  // 1,000 times inside the texture
+    LumpsImage image;
+    std::vector<LumpsPatchProblem> problems;
+    const LumpsResult result = LumpsCompositeTexture(texture, source, &image, &problems);
+    EXPECT_EQ(result.status, LumpsStatus::refused);
+    EXPECT_NE(result.reason.find("\"HUGE\" is not drawn"), std::string::npos) << result.reason;
+    EXPECT_TRUE(image.pixels.empty());
+    EXPECT_TRUE(problems.empty());
+
+    // Outside the texture a place costs nothing but its lookup: 1,000 of them are drawn.
+    texture.width = texture.height = 64;
+    for (LumpsTexturePatch& place : texture.patches)
+        place.originX = 64;
+    texture.patches[0].originX = 0;
+    ASSERT_EQ(LumpsCompositeTexture(texture, source, &image, &problems).status, LumpsStatus::ok);
+    EXPECT_EQ(std::count(image.pixels.begin(), image.pixels.end(), 7), 64 * 64);
 }
 
 TEST(LumpsReadMap, ReadsDoomAndHexenLayouts)
