@@ -9,25 +9,27 @@
 #include <shellapi.h>
 
 #include "app/about_dialog.h"
-#include "app/app_state.h"
-#include "app/dropped_files.h"
-#include "app/file_dialogs.h"
-#include "app/mdi_child.h"
-#include "app/menus.h"
-#include "app/running_copy.h"
-#include "app/startup.h"
+#include "app/command_line.h"
+#include "app/open_entry.h"
+#include "dirwin/dir_window.h"
 #include "drennic.h"
 #include "fosker.h"
 #include "iwad/choose_iwad_dialog.h"
-#include "iwad/chosen_iwad.h"
 #include "iwad/iwad_settings.h"
-#include "palette/palette_commands.h"
 #include "pellam.h"
 #include "resource.h"
+#include "ui/app_state.h"
+#include "ui/chosen_iwad.h"
+#include "ui/document.h"
+#include "ui/dropped_files.h"
+#include "ui/file_dialogs.h"
+#include "ui/mdi_child.h"
+#include "ui/menus.h"
+#include "ui/message_box.h"
 
 HWND CreateDirectoryWindow()
 {
-    app.dirWnd = CreateMdiChild("MDIWadDirChild", "(untitled)");
+    app.dirWnd = CreateMdiChild(kDirectoryWindowClass, "(untitled)");
     return app.dirWnd;
 }
 
@@ -78,7 +80,7 @@ void CloseAllChildren()
 static void ReportLoadFailure(HWND frame)
 {
     SetCursor(app.arrowCursor);
-    MessageBoxA(frame, "Could not open file", "Tarvok", MB_ICONWARNING);
+    Tell(frame, "Could not open file", MB_ICONWARNING);
     CloseDocument();
     std::memset(app.currentPath, 0, kPathSize);
     UpdateMenuState();
@@ -129,15 +131,6 @@ static void OnCreate(HWND frame)
     SetCursor(app.arrowCursor);
 }
 
-// Close the open document first, which may ask to save it; false when it stays open (the user
-// cancelled, or a save that the user asked for did not happen).
-static bool CloseDocumentForExit(HWND frame)
-{
-    if (app.docOpen)
-        SendMessageA(frame, WM_COMMAND, IDM_CLOSE, 0);
-    return !app.docOpen;
-}
-
 static void ReleaseEverything()
 {
     for (IwadSlot& slot : app.iwadSlots) {
@@ -155,19 +148,15 @@ static void ReleaseEverything()
     ReleaseMutex(app.instanceMutex);
 }
 
-// Save (Ctrl+S): an untitled document first gets a name through Save As, which comes back here.
-// A failed write is reported and the document stays changed; the file keeps its old contents.
-static void SaveDocument(HWND frame)
+// The document written to currentPath. A failed write is reported and the document stays
+// changed; the file keeps its old contents.
+static void WriteDocument(HWND frame)
 {
-    if (!app.hasFileName) {
-        SendMessageA(frame, WM_COMMAND, IDM_SAVEAS, 0);
-        return;
-    }
     SetCursor(app.waitCursor);
     bool written = FoskerSaveWadFile(app.currentPath, app.currentWad);
     SetCursor(app.arrowCursor);
     if (!written) {
-        MessageBoxA(frame, "Could not save file", "Tarvok", MB_ICONWARNING);
+        Tell(frame, "Could not save file", MB_ICONWARNING);
         return;
     }
     app.docSaved = 1;
@@ -183,7 +172,16 @@ static void SaveDocumentAs(HWND frame)
     app.hasFileName = 1;
     if (app.dirWindowOpen)
         SendMessageA(app.dirWnd, MSG_UPDATE_TITLE, 0, 0);
-    SaveDocument(frame);
+    WriteDocument(frame);
+}
+
+// Save (Ctrl+S): an untitled document first gets a name through Save As.
+static void SaveDocument(HWND frame)
+{
+    if (app.hasFileName)
+        WriteDocument(frame);
+    else
+        SaveDocumentAs(frame);
 }
 
 // The question before a changed document is replaced or closed. False stops the command: the
@@ -193,11 +191,11 @@ static bool SaveChangesFirst(HWND frame, const char* question)
 {
     if (!app.docOpen || app.docSaved)
         return true;
-    switch (MessageBoxA(frame, question, "Tarvok", MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON3)) {
+    switch (Tell(frame, question, MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON3)) {
     case IDCANCEL:
         return false;
     case IDYES:
-        SendMessageA(frame, WM_COMMAND, IDM_SAVE, 0);
+        SaveDocument(frame);
         return app.docSaved != 0;
     }
     return true;
@@ -275,7 +273,7 @@ static void OnDropFiles(HWND frame, HDROP drop)
 {
     const DroppedFiles files = TakeDroppedFiles(drop);
     if (const char* refusal = FrameDropRefusal(files.paths))
-        MessageBoxA(frame, refusal, "Tarvok", MB_ICONWARNING);
+        Tell(frame, refusal, MB_ICONWARNING);
     else
         OpenWadFile(frame, files.paths[0]);
 }
@@ -287,6 +285,27 @@ static void CloseCurrentDocument(HWND frame)
     CloseDocument();
     CloseAllChildren();
     UpdateMenuState();
+}
+
+// Close the open document first, which may ask to save it; false when it stays open (the user
+// cancelled, or a save that the user asked for did not happen).
+static bool CloseDocumentForExit(HWND frame)
+{
+    if (app.docOpen)
+        CloseCurrentDocument(frame);
+    return !app.docOpen;
+}
+
+// The Choose IWAD dialog; a chosen IWAD that changed is announced to every window, as a change
+// of the document is, for the windows that take from it what the document leaves out.
+static void ChooseIwad(HWND frame)
+{
+    const char* before = ChosenIwadPath();
+    const std::string chosenBefore = before != nullptr ? before : "";
+    DialogBoxParamA(app.appInstance, "CHOOSEIWAD", frame, ChooseIwadProc, 0);
+    const char* after = ChosenIwadPath();
+    if (chosenBefore != (after != nullptr ? after : ""))
+        AnnounceChange(nullptr, DocumentChange::chosenIwad);
 }
 
 static bool OnCommand(HWND frame, int command)
@@ -311,7 +330,7 @@ static bool OnCommand(HWND frame, int command)
         SendMessageA(frame, WM_CLOSE, 0, 0);
         return true;
     case IDM_CHOOSEIWAD:
-        DialogBoxParamA(app.appInstance, "CHOOSEIWAD", frame, ChooseIwadProc, 0);
+        ChooseIwad(frame);
         return true;
     case IDM_TILEHORZ:
         SendMessageA(app.mdiClient, WM_MDITILE, MDITILE_HORIZONTAL, 0);
@@ -366,6 +385,17 @@ static LRESULT AnswerLogOffInsideModalWindow()
         return FALSE;
     SaveIwadSettings();
     return TRUE;
+}
+
+bool ReadHandedPath(const COPYDATASTRUCT& data, std::string& path)
+{
+    const char* text = static_cast<const char*>(data.lpData);
+    if (data.dwData != kHandedPathId || text == nullptr || data.cbData == 0 ||
+        data.cbData > static_cast<DWORD>(kPathSize) ||
+        std::memchr(text, '\0', data.cbData) != text + data.cbData - 1)
+        return false;
+    path.assign(text, data.cbData - 1);
+    return true;
 }
 
 // What a second start handed over, until the frame takes input again: a path to open, or empty
@@ -455,6 +485,9 @@ LRESULT CALLBACK FrameWindowProc(HWND frame, UINT message, WPARAM wParam, LPARAM
         return TakeHandOver(frame, reinterpret_cast<const COPYDATASTRUCT*>(lParam));
     case MSG_OPEN_HANDED_PATH:
         OpenHandedPath(frame);
+        return 0;
+    case MSG_OPEN_ENTRY:
+        OpenEntryWindow(static_cast<int32_t>(wParam));
         return 0;
     }
     return DefFrameProcA(frame, app.mdiClient, message, wParam, lParam);

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "app/command_line.h"
 #include "app/startup.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <new>
 
-#include "app/app_state.h"
 #include "app/frame_window.h"
 #include "app/running_copy.h"
 #include "dirwin/dir_window.h"
@@ -16,34 +15,8 @@
 #include "pellam.h"
 #include "resource.h"
 #include "texture/texture_window.h"
-
-const char* CommandLineTail(const char* commandLine)
-{
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(commandLine ? commandLine : "");
-    if (*p == '"') {
-        ++p;
-        while (*p != '\0' && *p != '"')
-            ++p;
-        if (*p == '"')
-            ++p;
-    } else {
-        while (*p > ' ')
-            ++p;
-    }
-    while (*p >= 1 && *p <= ' ')
-        ++p;
-    return reinterpret_cast<const char*>(p);
-}
-
-std::string CommandLineWadPath(const char* tail)
-{
-    std::string path = tail;
-    const size_t end = path.find_last_not_of(" \t");
-    const size_t last = end == std::string::npos ? 0 : end;
-    if (last >= 1 && path.front() == '"' && path[last] == '"' && path.find('"', 1) == last)
-        path = path.substr(1, last - 1);
-    return path;
-}
+#include "ui/app_state.h"
+#include "ui/message_box.h"
 
 int StartupShowCommand()
 {
@@ -85,14 +58,14 @@ std::array<WindowClass, 7> WindowClasses()
     const UINT child = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
     auto stock = [](int brush) { return static_cast<HBRUSH>(GetStockObject(brush)); };
     return {{
-        {"MDIFrame", CS_HREDRAW | CS_VREDRAW, FrameWindowProc, IDI_LOGO,
+        {kFrameWindowClass, CS_HREDRAW | CS_VREDRAW, FrameWindowProc, IDI_LOGO,
          reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1)},
-        {"MDIWadDirChild", child, DirWindowProc, IDI_DIRECTORY, stock(LTGRAY_BRUSH)},
-        {"MDIEndoomChild", child, EndoomWindowProc, IDI_ENDOOM, stock(WHITE_BRUSH)},
-        {"MDITextureChild", child, TextureWindowProc, IDI_TEXTURE, stock(WHITE_BRUSH)},
+        {kDirectoryWindowClass, child, DirWindowProc, IDI_DIRECTORY, stock(LTGRAY_BRUSH)},
+        {kEndoomWindowClass, child, EndoomWindowProc, IDI_ENDOOM, stock(WHITE_BRUSH)},
+        {kTextureWindowClass, child, TextureWindowProc, IDI_TEXTURE, stock(WHITE_BRUSH)},
         {kMapWindowClass, child, MapWindowProc, IDI_MAP, stock(WHITE_BRUSH)},
-        {"MDIPlaypalChild", child, PaletteWindowProc, IDI_PLAYPAL, stock(WHITE_BRUSH)},
-        {"PlaypalPalette", child, SwatchViewProc, 0, stock(BLACK_BRUSH)},
+        {kPaletteWindowClass, child, PaletteWindowProc, IDI_PLAYPAL, stock(WHITE_BRUSH)},
+        {kSwatchViewClass, child, SwatchViewProc, 0, stock(BLACK_BRUSH)},
     }};
 }
 
@@ -147,14 +120,14 @@ int StartTarvok(HINSTANCE instance, const char* commandLineTail, int showCommand
     app.waitCursor = LoadCursorA(nullptr, IDC_WAIT);
 
     if (!AllocateDocumentAndSlots()) {
-        MessageBoxA(nullptr, "Memory allocation failed", "Tarvok", MB_ICONWARNING);
+        Tell(nullptr, "Memory allocation failed", MB_ICONWARNING);
         return 1;
     }
     SetCursor(app.waitCursor);
     DrennicInitClipboard();
 
     if (!RegisterWindowClasses()) {
-        MessageBoxA(nullptr, "Window Class Registration Error", "Tarvok", MB_ICONERROR);
+        Tell(nullptr, "Window Class Registration Error", MB_ICONERROR);
         return 1;
     }
 
@@ -166,11 +139,12 @@ int StartTarvok(HINSTANCE instance, const char* commandLineTail, int showCommand
     app.texMenu = LoadFrameMenu("TEXMENU", 3);
     app.accelTable = LoadAcceleratorsA(instance, "Tarvok");
 
-    HWND frame = CreateWindowExA(0, "MDIFrame", "Tarvok", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                 nullptr, app.defMenu.menu, instance, nullptr);
+    HWND frame = CreateWindowExA(0, kFrameWindowClass, "Tarvok",
+                                 WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
+                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
+                                 app.defMenu.menu, instance, nullptr);
     if (frame == nullptr) {
-        MessageBoxA(nullptr, "Unable to create the main window", "Tarvok", MB_ICONERROR);
+        Tell(nullptr, "Unable to create the main window", MB_ICONERROR);
         return 1;
     }
     app.frameWnd = frame;

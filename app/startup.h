@@ -3,18 +3,8 @@
 
 #include <windows.h>
 
-#include <string>
-
 // What StartTarvok returns when the frame is up and the message loop should run.
 constexpr int kStillRunning = -1;
-
-// The process command line after the program name and the blanks behind it, unchanged.
-const char* CommandLineTail(const char* commandLine);
-
-// The WAD that the command-line tail names. Windows passes a path with blanks in one pair of
-// double quotes, which blanks may follow (shortcuts often have one after "%1"); the file is the
-// path inside them.
-std::string CommandLineWadPath(const char* tail);
 
 // wShowWindow of the process's STARTUPINFO when it carries one, else SW_SHOWDEFAULT.
 int StartupShowCommand();

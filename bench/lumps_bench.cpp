@@ -368,10 +368,7 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const double decode = reporter.seconds["DecodeEveryPicture/freedoom2"];
-    const double copy = reporter.seconds["CopyEveryPicture/freedoom2"];
-    if (decode > 0 && copy > 0)
-        std::printf("\nDecode of every picture %.2f ms / plain copy %.2f ms = %.2fx\n", decode * 1e3,
-                    copy * 1e3, decode / copy);
+    reporter.PrintRatio("Decode of every picture", "DecodeEveryPicture/freedoom2",
+                        "CopyEveryPicture/freedoom2");
     return 0;
 }

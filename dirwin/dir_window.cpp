@@ -2,15 +2,16 @@
 
 #include <shellapi.h>
 
-#include "app/app_state.h"
-#include "app/dropped_files.h"
-#include "app/mdi_child.h"
-#include "app/menus.h"
 #include "dirwin/edit_commands.h"
 #include "dirwin/entry_info.h"
 #include "dirwin/entry_list.h"
-#include "dirwin/open_entry.h"
 #include "resource.h"
+#include "ui/app_state.h"
+#include "ui/document.h"
+#include "ui/dropped_files.h"
+#include "ui/mdi_child.h"
+#include "ui/menus.h"
+#include "ui/message_box.h"
 
 namespace {
 
@@ -105,6 +106,12 @@ void SelectEntries(HWND window, int32_t first, int32_t end)
     RefreshEntryInfo(window, DirDumpLines());
 }
 
+// The frame opens the window for the first selected entry, as a double-click asks.
+void OpenSelectedEntry(HWND list)
+{
+    SendMessageA(app.frameWnd, MSG_OPEN_ENTRY, static_cast<WPARAM>(FirstSelected(list)), 0);
+}
+
 // The two keys that the entry list takes otherwise than the list box class does. A typed letter
 // selects the entry it leads to alone: in an extended-selection list Wine selects everything from
 // the anchor to it. Enter opens the selected entry, as a double-click does.
@@ -117,7 +124,7 @@ LRESULT CALLBACK EntryListProc(HWND list, UINT message, WPARAM wParam, LPARAM lP
         return 0;
     }
     if (message == WM_KEYDOWN && wParam == VK_RETURN) {
-        OpenEntryWindow(FirstSelected(list));
+        OpenSelectedEntry(list);
         return 0;
     }
     return CallWindowProcA(listBoxProc, list, message, wParam, lParam);
@@ -172,7 +179,7 @@ void OnListNotification(HWND window, WORD code)
         RefreshEntryInfo(window, DirDumpLines());
         break;
     case LBN_DBLCLK:
-        OpenEntryWindow(FirstSelected(layout.entryList));
+        OpenSelectedEntry(layout.entryList);
         break;
     case static_cast<WORD>(LBN_ERRSPACE):
         FatalError("Memory allocation error");

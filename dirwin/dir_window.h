@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+constexpr char kDirectoryWindowClass[] = "MDIWadDirChild";
+
 LRESULT CALLBACK DirWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The number of dump lines that fit in the dump area as it is now.

@@ -7,17 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/dropped_files.h"
-#include "app/file_dialogs.h"
-#include "app/mdi_child.h"
 #include "dirwin/entry_info.h"
 #include "dirwin/entry_list.h"
-#include "dirwin/name_dialogs.h"
 #include "drennic.h"
 #include "fosker.h"
 #include "pellam.h"
 #include "resource.h"
+#include "ui/app_state.h"
+#include "ui/document.h"
+#include "ui/dropped_files.h"
+#include "ui/file_dialogs.h"
+#include "ui/message_box.h"
+#include "ui/name_dialogs.h"
 
 namespace {
 
@@ -31,19 +32,6 @@ struct DirView {
     HWND list;
     int32_t dumpLines;  // the dump lines its panel has room for
 };
-
-void Tell(const char* text, UINT icon)
-{
-    MessageBoxA(app.frameWnd, text, "Tarvok", icon);
-}
-
-// True when the command is refused; the user is told why.
-bool Refused(bool refused, const char* why, UINT icon)
-{
-    if (refused)
-        Tell(why, icon);
-    return refused;
-}
 
 void CopyEntryName(int index)
 {
@@ -201,7 +189,7 @@ void ImportLump(const DirView& view, const EntrySelection& selection)
         // Unreadable: the entry keeps its bytes, and the user learns that the import did not
         // happen.
         std::free(data);
-        Tell("Could not open file", MB_ICONWARNING);
+        Tell(app.frameWnd, "Could not open file", MB_ICONWARNING);
         return;
     }
     if (!ImportFits(index, size)) {
@@ -239,7 +227,7 @@ void ExportLump(const DirView&, const EntrySelection& selection)
                                path);
     }
     if (!saved)
-        Tell("Error saving file", MB_ICONWARNING);
+        Tell(app.frameWnd, "Error saving file", MB_ICONWARNING);
 }
 
 void ChangeWadType(const DirView& view)
@@ -306,14 +294,6 @@ void InsertLumps(int32_t position, const std::vector<DroppedLump>& lumps)
 
 }  // namespace
 
-void SwitchWadType(HWND source)
-{
-    WadRecord* wad = app.currentWad;
-    bool isPwad = WadTypeValue(wad->type) == WadTypeValue("PWAD");
-    SetWadType(wad, WadTypeValue(isPwad ? "IWAD" : "PWAD"));
-    MarkDocumentChanged(source, DocumentChange::lump);
-}
-
 void ImportDroppedFiles(HWND window, const std::vector<std::string>& paths, int32_t position,
                         int32_t dumpLines)
 {
@@ -339,7 +319,7 @@ void ImportDroppedFiles(HWND window, const std::vector<std::string>& paths, int3
         }
         if (refusal != nullptr) {
             giveBack();
-            Tell((std::string(refusal) + "\n" + path).c_str(), MB_ICONWARNING);
+            Tell(app.frameWnd, std::string(refusal) + "\n" + path, MB_ICONWARNING);
             return;
         }
         lumps.push_back(lump);

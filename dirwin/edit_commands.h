@@ -11,10 +11,6 @@
 // window, whose panel has room for dumpLines dump lines; any other id does nothing.
 void RunEditCommand(HWND window, int command, int32_t dumpLines);
 
-// Change IWAD/PWAD: the document's type tag switches between the two, and every window but
-// source hears of the change (source shows it itself).
-void SwitchWadType(HWND source);
-
 // Files dropped on the directory window: each becomes a new entry, named from its file name, in
 // the order dropped, before the entry at position (past the last: after it), as one change of the
 // document. When one of them is a folder or cannot be read, or all of them would make the WAD too

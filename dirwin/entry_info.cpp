@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "app/app_state.h"
 #include "dirwin/entry_list.h"
 #include "pellam.h"
 #include "resource.h"
+#include "ui/app_state.h"
 
 // Only ASCII letters, digits and '_' are shown; every other byte of the 8, NUL included, is a
 // blank, so the field is always 8 columns and bytes behind a NUL still show.

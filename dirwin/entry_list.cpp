@@ -4,8 +4,9 @@
 #include <new>
 #include <string>
 
-#include "app/app_state.h"
 #include "resource.h"
+#include "ui/app_state.h"
+#include "ui/message_box.h"
 
 namespace {
 
@@ -16,7 +17,8 @@ int EntryCount()
     return app.currentWad != nullptr ? app.currentWad->numEntries : 0;
 }
 
-// CollectSelected, answering how many indices it wrote before the -1.
+// Writes at most capacity selected indices, ascending, then -1, and answers how many it wrote
+// before the -1.
 int CollectUpTo(HWND list, int* indices, int capacity)
 {
     const LRESULT found = capacity > 0 ? SendMessageA(list, LB_GETSELITEMS,
@@ -92,34 +94,11 @@ void FillEntryList(HWND window)
     InvalidateRect(list, nullptr, TRUE);
 }
 
-void CollectSelected(HWND list, int* indices, int capacity)
-{
-    if (indices != nullptr)
-        CollectUpTo(list, indices, capacity);
-}
-
 int FirstSelected(HWND list)
 {
     int first[2];
-    CollectSelected(list, first, 1);
+    CollectUpTo(list, first, 1);
     return first[0];
-}
-
-bool AnySelected(HWND list)
-{
-    return FirstSelected(list) >= 0;
-}
-
-bool OneSelected(HWND list)
-{
-    int firstTwo[3];
-    CollectSelected(list, firstTwo, 2);
-    return firstTwo[0] >= 0 && firstTwo[1] < 0;
-}
-
-int CountSelected(HWND list)
-{
-    return SelectedEntries(list).Count();
 }
 
 EntrySelection SelectedEntries(HWND list)

@@ -18,14 +18,9 @@ void FillEntryList(HWND window);
 // matches. time: the message time of the WM_CHAR.
 int FindTypedItem(HWND list, char letter, DWORD time);
 
-// The selection queries read the list's selected items with LB_GETSELITEMS (CountSelected with
-// LB_GETSELCOUNT first, for the size); the first three ask for no more items than they need.
-int FirstSelected(HWND list);  // -1 when none is selected
-bool AnySelected(HWND list);
-bool OneSelected(HWND list);
-int CountSelected(HWND list);
-// Writes at most capacity selected indices, ascending, then -1; nothing when indices is null.
-void CollectSelected(HWND list, int* indices, int capacity);
+// The first selected item, -1 when none is selected; it asks the list (LB_GETSELITEMS) for that
+// one item alone.
+int FirstSelected(HWND list);
 
 // The entry under a point of the list's client area, or -1 when there is none (below the last
 // item, or outside the list).
@@ -39,5 +34,6 @@ struct EntrySelection {
     int Count() const { return static_cast<int>(indices.size()) - 1; }
     int First() const { return indices.front(); }  // -1 when none is selected
 };
-// Without the memory for the indices the program ends with "Memory allocation failure".
+// LB_GETSELCOUNT, then LB_GETSELITEMS for that many. Without the memory for the indices the
+// program ends with "Memory allocation failure".
 EntrySelection SelectedEntries(HWND list);

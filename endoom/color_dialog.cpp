@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "app/app_state.h"
 #include "lumps.h"
 #include "resource.h"
+#include "ui/app_state.h"
 
 namespace {
 

@@ -5,20 +5,21 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <new>
 #include <string>
 
-#include "app/app_state.h"
-#include "app/entry_ref.h"
-#include "app/mdi_child.h"
 #include "endoom/color_dialog.h"
+#include "endoom/endoom_commands.h"
 #include "lumps.h"
 #include "resource.h"
+#include "ui/app_state.h"
+#include "ui/entry_ref.h"
+#include "ui/mdi_child.h"
+#include "ui/memory_bitmap.h"
+#include "ui/message_box.h"
+#include "ui/window_record.h"
 
 namespace {
 
-constexpr int kColumns = kLumpsEndoomColumns;
-constexpr int kRows = kLumpsEndoomRows;
 constexpr int kMargin = 10;
 // A row of the VGA text mode is 16 scan lines; the font is chosen for that cell height.
 constexpr int kCellHeight = 16;
@@ -29,36 +30,22 @@ constexpr UINT kBlinkPhase = 250;  // milliseconds shown, then as long hidden: t
 constexpr int kMinColumns = 20;
 constexpr int kMinRows = 5;
 
-struct CellPos {
-    int column;
-    int row;
-};
-
 // One record per editor window.
 struct EndoomEditor {
-    EntryRef ref;
+    EntryRef entry;
     std::string problem;  // why no screen is shown (the entry is gone or not 4,000 bytes)
     LumpsEndoom screen;
     HFONT font;
     SIZE cell;  // pixels of one character cell
     // The whole screen, drawn again after each change and at each blink phase.
-    HDC screenDc;
-    HBITMAP screenBitmap;
-    HGDIOBJ bitmapBefore;
-    HGDIOBJ fontBefore;
+    MemoryBitmap drawn;
     bool blinkShown;  // the blink phase: blinking characters visible
     bool blinkTimer;
-    CellPos caret;
-    CellPos anchor;  // the selection is the rectangle from the anchor to the caret
-    POINT scroll;    // pixels of the screen and its margins scrolled out at the left and top
+    EndoomCursor cursor;
+    POINT scroll;  // pixels of the screen and its margins scrolled out at the left and top
     POINT minTrackSize;
     bool settingScrollBars;
 };
-
-EndoomEditor* EditorOf(HWND window)
-{
-    return reinterpret_cast<EndoomEditor*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-}
 
 // Code page 437 as DOS drew it: graphics characters for the control bytes too, and 0 blank.
 const std::array<wchar_t, 256>& Cp437Glyphs()
@@ -75,27 +62,6 @@ const std::array<wchar_t, 256>& Cp437Glyphs()
     return glyphs;
 }
 
-// The typed character (UTF-16, see EndoomTypingProc) as a printable code page 437 byte; false
-// for control characters and characters that code page 437 lacks.
-bool TypedToCp437(wchar_t wide, uint8_t* cp437)
-{
-    if (wide < L' ' || wide == 0x7F)
-        return false;
-    char converted = 0;
-    BOOL usedDefault = FALSE;
-    if (WideCharToMultiByte(437, WC_NO_BEST_FIT_CHARS, &wide, 1, &converted, 1, nullptr,
-                            &usedDefault) != 1 ||
-        usedDefault)
-        return false;
-    *cp437 = static_cast<uint8_t>(converted);
-    return true;
-}
-
-LumpsTextCell& CellAt(EndoomEditor& editor, int column, int row)
-{
-    return editor.screen.cells[static_cast<size_t>(row * kColumns + column)];
-}
-
 SIZE ContentSize(const EndoomEditor& editor)
 {
     return {kColumns * editor.cell.cx + 2 * kMargin, kRows * editor.cell.cy + 2 * kMargin};
@@ -107,15 +73,6 @@ RECT ScreenRect(const EndoomEditor& editor)
     const int left = kMargin - editor.scroll.x;
     const int top = kMargin - editor.scroll.y;
     return {left, top, left + kColumns * editor.cell.cx, top + kRows * editor.cell.cy};
-}
-
-// The selected cells: columns [left, right), rows [top, bottom).
-RECT Selection(const EndoomEditor& editor)
-{
-    return {std::min(editor.caret.column, editor.anchor.column),
-            std::min(editor.caret.row, editor.anchor.row),
-            std::max(editor.caret.column, editor.anchor.column) + 1,
-            std::max(editor.caret.row, editor.anchor.row) + 1};
 }
 
 // The screen into its bitmap: each row as runs of cells of the same colours, one ExtTextOut a
@@ -132,19 +89,19 @@ void DrawScreen(EndoomEditor& editor)
     for (int row = 0; row < kRows; ++row) {
         int start = 0;
         while (start < kColumns) {
-            const LumpsTextCell& first = CellAt(editor, start, row);
+            const LumpsTextCell& first = CellAt(editor.screen, start, row);
             const int foreground = shownForeground(first);
             int end = start;
-            while (end < kColumns && CellAt(editor, end, row).background == first.background &&
-                   shownForeground(CellAt(editor, end, row)) == foreground) {
-                text[static_cast<size_t>(end - start)] = glyphs[CellAt(editor, end, row).character];
+            while (end < kColumns && CellAt(editor.screen, end, row).background == first.background &&
+                   shownForeground(CellAt(editor.screen, end, row)) == foreground) {
+                text[static_cast<size_t>(end - start)] = glyphs[CellAt(editor.screen, end, row).character];
                 ++end;
             }
-            SetTextColor(editor.screenDc, VgaTextColor(foreground));
-            SetBkColor(editor.screenDc, VgaTextColor(first.background));
+            SetTextColor(editor.drawn.dc, VgaTextColor(foreground));
+            SetBkColor(editor.drawn.dc, VgaTextColor(first.background));
             const RECT run = {start * editor.cell.cx, row * editor.cell.cy, end * editor.cell.cx,
                               (row + 1) * editor.cell.cy};
-            ExtTextOutW(editor.screenDc, run.left, run.top, ETO_OPAQUE | ETO_CLIPPED, &run,
+            ExtTextOutW(editor.drawn.dc, run.left, run.top, ETO_OPAQUE | ETO_CLIPPED, &run,
                         text.data(), static_cast<UINT>(end - start), advances.data());
             start = end;
         }
@@ -196,8 +153,8 @@ void PlaceCaret(HWND window, const EndoomEditor& editor)
     if (GetFocus() != window)
         return;
     const RECT screen = ScreenRect(editor);
-    SetCaretPos(screen.left + editor.caret.column * editor.cell.cx,
-                screen.top + (editor.caret.row + 1) * editor.cell.cy - kCaretHeight);
+    SetCaretPos(screen.left + editor.cursor.caret.column * editor.cell.cx,
+                screen.top + (editor.cursor.caret.row + 1) * editor.cell.cy - kCaretHeight);
 }
 
 void ShowCellCaret(HWND window, const EndoomEditor& editor)
@@ -305,22 +262,24 @@ void ScrollToCaret(HWND window, EndoomEditor& editor)
             return std::min<LONG>(first, last - page);
         return scroll;
     };
-    const int left = kMargin + editor.caret.column * editor.cell.cx;
-    const int top = kMargin + editor.caret.row * editor.cell.cy;
+    const int left = kMargin + editor.cursor.caret.column * editor.cell.cx;
+    const int top = kMargin + editor.cursor.caret.row * editor.cell.cy;
     ScrollTo(window, editor, into(editor.scroll.x, left, left + editor.cell.cx, client.right),
              into(editor.scroll.y, top, top + editor.cell.cy, client.bottom));
 }
 
-// The caret to a cell; the selection then runs from the anchor to it when extending, and is
-// the caret's cell alone otherwise.
-void MoveCaret(HWND window, EndoomEditor& editor, CellPos to, bool extend)
+// The caret where the cursor has it now: in view, placed, and the selection painted.
+void ShowCaretMoved(HWND window, EndoomEditor& editor)
 {
-    editor.caret = {std::clamp(to.column, 0, kColumns - 1), std::clamp(to.row, 0, kRows - 1)};
-    if (!extend)
-        editor.anchor = editor.caret;
     ScrollToCaret(window, editor);
     PlaceCaret(window, editor);
     InvalidateScreen(window, editor);
+}
+
+void MoveCaret(HWND window, EndoomEditor& editor, CellPos to, bool extend)
+{
+    MoveCursor(editor.cursor, to, extend);
+    ShowCaretMoved(window, editor);
 }
 
 // The cell under a point of the client area, the nearest one when the point is outside.
@@ -335,20 +294,18 @@ CellPos CellUnder(const EndoomEditor& editor, POINT point)
 }
 
 // Reads the entry again: its cells, or the reason why there are none to show.
-void Reload(HWND window, EndoomEditor& editor)
+void ReadEntryAgain(HWND window, EndoomEditor& editor)
 {
-    const int32_t index = ResolveEntry(*app.currentWad, editor.ref);
-    char name[9] = "";
-    std::memcpy(name, editor.ref.name, 8);
+    const int32_t index = ResolveEntry(*app.currentWad, editor.entry);
     if (index < 0) {
-        editor.problem = std::string(name) + " is no longer in the WAD: it was deleted or renamed.";
+        editor.problem = EntryGoneMessage(editor.entry);
     } else {
         const LumpsBytes bytes = LumpsEntryBytes(*app.currentWad, index);
         LumpsEndoom screen;
         const LumpsResult read = LumpsReadEndoom(bytes.data, bytes.size, &screen);
         editor.problem = read.status == LumpsStatus::ok
                              ? std::string()
-                             : std::string(name) + " cannot be shown. " + read.reason;
+                             : EntryName(editor.entry) + " cannot be shown. " + read.reason;
         if (editor.problem.empty())
             editor.screen = screen;
     }
@@ -363,73 +320,27 @@ void Reload(HWND window, EndoomEditor& editor)
     InvalidateRect(window, nullptr, FALSE);
 }
 
-// The screen as edited goes back into its entry, when it still is there as a screen; a change
-// that leaves the bytes as they were does not change the document.
-void Commit(HWND window, EndoomEditor& editor)
+// What a command did, shown: changed cells go back into the entry (or, when it is no longer
+// there as a screen, the window says why) and are drawn again; a moved caret is shown.
+void ShowEdit(HWND window, EndoomEditor& editor, const EndoomEdit& edit)
 {
-    const int32_t index = ResolveEntry(*app.currentWad, editor.ref);
-    const LumpsBytes old = LumpsEntryBytes(*app.currentWad, index);
-    if (index < 0 || old.size != kLumpsEndoomSize) {
-        Reload(window, editor);
-        return;
+    if (edit.cellsChanged) {
+        if (!WriteScreenBack(window, editor.entry, editor.screen)) {
+            ReadEntryAgain(window, editor);
+        } else {
+            DrawScreen(editor);
+            UpdateBlinkTimer(window, editor, IsWindowVisible(window) != FALSE);
+            InvalidateScreen(window, editor);
+        }
     }
-    const std::vector<uint8_t> bytes = LumpsWriteEndoom(editor.screen);
-    if (std::memcmp(bytes.data(), old.data, kLumpsEndoomSize) != 0)
-        WriteEntryBytes(window, index, bytes);
-    DrawScreen(editor);
-    UpdateBlinkTimer(window, editor, IsWindowVisible(window) != FALSE);
-    InvalidateScreen(window, editor);
-}
-
-template <typename Change>
-void ChangeSelectedCells(HWND window, EndoomEditor& editor, Change change)
-{
-    const RECT cells = Selection(editor);
-    for (int row = cells.top; row < cells.bottom; ++row)
-        for (int column = cells.left; column < cells.right; ++column)
-            change(CellAt(editor, column, row));
-    Commit(window, editor);
-}
-
-void TypeCharacter(HWND window, EndoomEditor& editor, uint8_t character)
-{
-    CellAt(editor, editor.caret.column, editor.caret.row).character = character;
-    Commit(window, editor);
-    // On to the next cell in reading order; the last cell keeps the caret.
-    CellPos next = editor.caret;
-    if (++next.column == kColumns && next.row + 1 < kRows)
-        next = {0, next.row + 1};
-    MoveCaret(window, editor, next, false);
-}
-
-// Backspace: the cell before the caret, in reading order, becomes blank and takes the caret.
-void EraseBack(HWND window, EndoomEditor& editor)
-{
-    CellPos before = editor.caret;
-    if (before.column > 0)
-        --before.column;
-    else if (before.row > 0)
-        before = {kColumns - 1, before.row - 1};
-    else
-        return;
-    MoveCaret(window, editor, before, false);
-    CellAt(editor, before.column, before.row).character = ' ';
-    Commit(window, editor);
+    if (edit.caretMoved)
+        ShowCaretMoved(window, editor);
 }
 
 void OnCharacter(HWND window, EndoomEditor& editor, wchar_t typed)
 {
-    if (!editor.problem.empty())
-        return;
-    uint8_t character = 0;
-    if (typed == '\b')
-        EraseBack(window, editor);
-    else if (typed == '\r')
-        MoveCaret(window, editor, {0, editor.caret.row + 1}, false);
-    else if (TypedToCp437(typed, &character))
-        TypeCharacter(window, editor, character);
-    else if (typed >= ' ')
-        MessageBeep(0);  // a character that code page 437 does not have
+    if (editor.problem.empty())
+        ShowEdit(window, editor, TypeIntoScreen(typed, editor.screen, editor.cursor));
 }
 
 void OnKeyDown(HWND window, EndoomEditor& editor, WPARAM key)
@@ -437,7 +348,7 @@ void OnKeyDown(HWND window, EndoomEditor& editor, WPARAM key)
     if (!editor.problem.empty())
         return;
     const bool extend = GetKeyState(VK_SHIFT) < 0;
-    CellPos to = editor.caret;
+    CellPos to = editor.cursor.caret;
     switch (key) {
     case VK_LEFT:
         --to.column;
@@ -482,36 +393,10 @@ void OnMouseMove(HWND window, EndoomEditor& editor, WPARAM keys, LPARAM point)
 
 void OnCommand(HWND window, EndoomEditor& editor, int command)
 {
-    if (command == IDM_CLOSEWINDOW) {
+    if (command == IDM_CLOSEWINDOW)
         SendMessageA(window, WM_CLOSE, 0, 0);
-        return;
-    }
-    if (!editor.problem.empty())
-        return;
-    switch (command) {
-    case IDM_COLOR: {
-        const LumpsTextCell& caret = CellAt(editor, editor.caret.column, editor.caret.row);
-        CellColors colors = {caret.foreground, caret.background};
-        if (ChooseCellColors(window, &colors))
-            ChangeSelectedCells(window, editor, [&](LumpsTextCell& cell) {
-                cell.foreground = colors.foreground;
-                cell.background = colors.background;
-            });
-        break;
-    }
-    case IDM_BLINK:
-        ChangeSelectedCells(window, editor, [](LumpsTextCell& cell) { cell.blink = !cell.blink; });
-        break;
-    case IDM_DELETEENTRY:
-        // The Del key, through its accelerator: the selected cells become blank.
-        ChangeSelectedCells(window, editor, [](LumpsTextCell& cell) { cell.character = ' '; });
-        break;
-    case IDM_SELECTALL:
-        // Ctrl+A, through its accelerator: the whole screen, the caret at its end.
-        editor.anchor = {0, 0};
-        MoveCaret(window, editor, {kColumns - 1, kRows - 1}, true);
-        break;
-    }
+    else if (editor.problem.empty())
+        ShowEdit(window, editor, RunEndoomCommand(window, command, editor.screen, editor.cursor));
 }
 
 void OnPaint(HWND window, const EndoomEditor& editor)
@@ -540,8 +425,8 @@ void OnPaint(HWND window, const EndoomEditor& editor)
         FillRect(dc, &client, GetSysColorBrush(COLOR_APPWORKSPACE));
         RestoreDC(dc, -1);
         BitBlt(dc, screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top,
-               editor.screenDc, 0, 0, SRCCOPY);
-        const RECT cells = Selection(editor);
+               editor.drawn.dc, 0, 0, SRCCOPY);
+        const RECT cells = SelectedCells(editor.cursor);
         if (cells.right - cells.left > 1 || cells.bottom - cells.top > 1) {
             const RECT selected = {screen.left + cells.left * editor.cell.cx,
                                    screen.top + cells.top * editor.cell.cy,
@@ -575,23 +460,11 @@ bool CreateScreenBitmap(HWND window, EndoomEditor& editor)
     TEXTMETRICA metrics = {};
     GetTextMetricsA(dc, &metrics);
     SelectObject(dc, before);
-    editor.cell = {std::max<LONG>(1, metrics.tmAveCharWidth), std::max<LONG>(1, metrics.tmHeight)};
-
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = kColumns * editor.cell.cx;
-    info.bmiHeader.biHeight = -kRows * editor.cell.cy;  // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    editor.screenDc = CreateCompatibleDC(dc);
-    editor.screenBitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     ReleaseDC(window, dc);
-    if (editor.screenDc == nullptr || editor.screenBitmap == nullptr)
+    editor.cell = {std::max<LONG>(1, metrics.tmAveCharWidth), std::max<LONG>(1, metrics.tmHeight)};
+    if (!MakeMemoryBitmap(editor.drawn, kColumns * editor.cell.cx, kRows * editor.cell.cy))
         return false;
-    editor.bitmapBefore = SelectObject(editor.screenDc, editor.screenBitmap);
-    editor.fontBefore = SelectObject(editor.screenDc, editor.font);
+    SelectObject(editor.drawn.dc, editor.font);
     return true;
 }
 
@@ -605,20 +478,19 @@ WNDPROC endoomAnsiProc;
 // every other message on to EndoomWindowProc as it was.
 LRESULT CALLBACK EndoomTypingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (EndoomEditor* editor = EditorOf(window); message == WM_CHAR && editor != nullptr) {
+    if (EndoomEditor* editor = RecordOf<EndoomEditor>(window);
+        message == WM_CHAR && editor != nullptr) {
         OnCharacter(window, *editor, static_cast<wchar_t>(wParam));
         return 0;
     }
     return CallWindowProcW(endoomAnsiProc, window, message, wParam, lParam);
 }
 
-void OnCreate(HWND window, LPARAM createParam)
+bool OnCreate(HWND window, LPARAM createParam)
 {
-    auto* editor = new (std::nothrow) EndoomEditor{};
+    EndoomEditor* editor = AttachEntryRecord<EndoomEditor>(window, createParam);
     if (editor == nullptr)
-        FatalError("Memory allocation failed", MB_ICONINFORMATION);
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(editor));
-    editor->ref = RefToEntry(*app.currentWad, static_cast<int32_t>(MdiCreateParam(createParam)));
+        return false;
     editor->blinkShown = true;
     editor->font = CreateScreenFont();
     if (!CreateScreenBitmap(window, *editor))
@@ -631,7 +503,7 @@ void OnCreate(HWND window, LPARAM createParam)
     GetClientRect(window, &client);
     const SIZE frame = {(outer.right - outer.left) - client.right,
                         (outer.bottom - outer.top) - client.bottom};
-    Reload(window, *editor);
+    ReadEntryAgain(window, *editor);
     const SIZE content = ContentSize(*editor);
     editor->minTrackSize = {
         frame.cx + kMinColumns * editor->cell.cx + 2 * kMargin + GetSystemMetrics(SM_CXVSCROLL),
@@ -639,40 +511,26 @@ void OnCreate(HWND window, LPARAM createParam)
     MoveWindow(window, 0, 0, frame.cx + content.cx, frame.cy + content.cy, FALSE);
     endoomAnsiProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EndoomTypingProc)));
+    return true;
 }
 
 void OnDestroy(HWND window, EndoomEditor& editor)
 {
     KillTimer(window, kBlinkTimer);
-    if (editor.screenDc != nullptr) {
-        SelectObject(editor.screenDc, editor.fontBefore);
-        SelectObject(editor.screenDc, editor.bitmapBefore);
-        DeleteDC(editor.screenDc);
-    }
-    DeleteObject(editor.screenBitmap);
+    ReleaseMemoryBitmap(editor.drawn);
     DeleteObject(editor.font);
 }
 
 }  // namespace
 
-HWND CreateEndoomWindow(int32_t index)
-{
-    if (index < 0 || index >= app.currentWad->numEntries)
-        return nullptr;
-    char title[9] = "";
-    std::memcpy(title, app.currentWad->entries[static_cast<size_t>(index)].name, 8);
-    return CreateMdiChild("MDIEndoomChild", title, index);
-}
-
 LRESULT CALLBACK EndoomWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    EndoomEditor* editor = EditorOf(window);
+    EndoomEditor* editor = RecordOf<EndoomEditor>(window);
     // The window takes the keyboard itself: it has no control to pass it to.
     PassFocusToControl(window, message, lParam, window);
     switch (message) {
     case WM_CREATE:
-        OnCreate(window, lParam);
-        return 0;
+        return OnCreate(window, lParam) ? 0 : -1;
     case WM_SIZE:
         SwitchMenuOnSize(wParam, app.endoomMenu);
         if (editor != nullptr && !editor->settingScrollBars) {
@@ -743,18 +601,17 @@ LRESULT CALLBACK EndoomWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
         break;
     case MSG_SHOWS_ENTRY:
         return editor != nullptr &&
-               ResolveEntry(*app.currentWad, editor->ref) == static_cast<int32_t>(wParam);
+               ResolveEntry(*app.currentWad, editor->entry) == static_cast<int32_t>(wParam);
     case MSG_DOCUMENT_CHANGED:
         if (editor != nullptr)
-            Reload(window, *editor);
+            ReadEntryAgain(window, *editor);
         return 0;
     case WM_DESTROY:
         if (editor != nullptr)
             OnDestroy(window, *editor);
         break;
     case WM_NCDESTROY:
-        delete editor;
-        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        FreeRecord<EndoomEditor>(window);
         break;
     }
     return DefMDIChildProcA(window, message, wParam, lParam);

@@ -4,10 +4,7 @@
 
 #include <windows.h>
 
-#include <cstdint>
-
-// Opens an ENDOOM editor on entry index of the document (WM_MDICREATE); null when creation
-// failed.
-HWND CreateEndoomWindow(int32_t index);
+// An entry window (CreateEntryWindow) on a text screen of 4,000 bytes.
+constexpr char kEndoomWindowClass[] = "MDIEndoomChild";
 
 LRESULT CALLBACK EndoomWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

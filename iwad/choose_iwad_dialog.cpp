@@ -3,15 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app_state.h"
-#include "app/file_dialogs.h"
-#include "iwad/iwad_settings.h"
 #include "resource.h"
+#include "ui/app_state.h"
+#include "ui/file_dialogs.h"
+#include "ui/message_box.h"
 
 namespace {
 
 const char kNoIwad[] = "(none)";
-constexpr size_t kEmptyMarkLength = sizeof kEmptySlot - 1;
 
 // List item 0 is "(none)", item n + 1 shows slot n.
 constexpr int kFirstSlotItem = 1;
@@ -25,17 +24,6 @@ bool IsSlotItem(LRESULT item)
 char* SlotPathOfItem(LRESULT item)
 {
     return app.iwadSlots[item - kFirstSlotItem].path;
-}
-
-bool IsEmptySlot(const char* path)
-{
-    return std::strncmp(path, kEmptySlot, kEmptyMarkLength) == 0;
-}
-
-// The dialog's own boxes have the dialog as owner.
-void ShowBox(HWND dialog, const char* text, UINT icon)
-{
-    MessageBoxA(dialog, text, "Tarvok", icon);
 }
 
 // Explicit positions keep slot order although the list box sorts.
@@ -78,7 +66,7 @@ void OnOk(HWND dialog, LRESULT item)
     if (!IsSlotItem(item))
         return;
     if (IsEmptySlot(SlotPathOfItem(item))) {
-        ShowBox(dialog, "Bad Selection.\n\nUse \"(none)\" if you do not want to use an IWAD.",
+        Tell(dialog, "Bad Selection.\n\nUse \"(none)\" if you do not want to use an IWAD.",
                 MB_ICONWARNING);
         return;
     }
@@ -90,7 +78,7 @@ void OnOk(HWND dialog, LRESULT item)
 void OnAdd(HWND dialog, HWND list, LRESULT item)
 {
     if (!IsSlotItem(item)) {
-        ShowBox(dialog,
+        Tell(dialog,
                 "Cannot add an IWAD to this entry. Select the IWAD you want to replace from "
                 "the list,\nthen try to add one.",
                 MB_ICONWARNING);
@@ -109,7 +97,7 @@ void OnRemove(HWND dialog, HWND list, LRESULT item)
 {
     // No selection is answered like "(none)": there is no slot to empty.
     if (!IsSlotItem(item)) {
-        ShowBox(dialog, "Not a WAD file, cannot remove.", MB_ICONINFORMATION);
+        Tell(dialog, "Not a WAD file, cannot remove.", MB_ICONINFORMATION);
         return;
     }
     ReplaceItem(list, item, kEmptySlot);

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/app_state.h"
+#include "ui/app_state.h"
 
 static const char kSection[] = "IWAD";
 

@@ -1,9 +1,6 @@
 // The 32 IWAD slots and the settings file TARVOK.INI beside the program.
 #pragma once
 
-// The path of a slot that holds no IWAD.
-constexpr char kEmptySlot[] = "(empty)";
-
 // iniPath from the program's own path; every slot gets its key and "(empty)".
 void InitIwadSlots();
 

@@ -3,19 +3,15 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/mdi_child.h"
-#include "dirwin/edit_commands.h"
 #include "drennic.h"
 #include "pellam.h"
 #include "resource.h"
+#include "ui/app_state.h"
+#include "ui/document.h"
+#include "ui/mdi_child.h"
+#include "ui/message_box.h"
 
 namespace {
-
-void Tell(const char* text, UINT icon)
-{
-    MessageBoxA(app.frameWnd, text, "Tarvok", icon);
-}
 
 // The entries [marker, end) as the libraries take a list: ascending, ended by -1.
 std::vector<int32_t> MapEntries(const LumpsMapRange& range)
@@ -36,7 +32,7 @@ std::string ClipboardMap()
     LumpsMapRange range;
     std::string name;
     if (LumpsFindMap(clip, 0, &range) && range.end == clip.numEntries)
-        name = NameOf(RefToEntry(clip, 0));
+        name = EntryName(RefToEntry(clip, 0));
     PellamDeallocWad(&clip);
     return name;
 }
@@ -45,26 +41,26 @@ std::string ClipboardMap()
 bool PasteOverMap(EntryRef& marker, const LumpsMapRange& range)
 {
     if (DrennicIsEmpty()) {
-        Tell("Clipboard is empty", MB_ICONINFORMATION);
+        Tell(app.frameWnd, "Clipboard is empty", MB_ICONINFORMATION);
         return false;
     }
     const std::string pasted = ClipboardMap();
     if (pasted.empty()) {
-        Tell("The clipboard holds no map. Copy or cut a map (its marker and its lumps) first.",
+        Tell(app.frameWnd,
+             "The clipboard holds no map. Copy or cut a map (its marker and its lumps) first.",
              MB_ICONINFORMATION);
         return false;
     }
-    const std::string name = NameOf(marker);
+    const std::string name = EntryName(marker);
     const std::string question = "Replace the map " + name + " with the map " + pasted +
                                  " from the clipboard?\nIt keeps the name " + name + ".";
-    if (MessageBoxA(app.frameWnd, question.c_str(), "Tarvok",
-                    MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+    if (Tell(app.frameWnd, question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return false;
     WadRecord* wad = app.currentWad;
     // The copy goes in behind the map before the map goes, so that a paste that runs out of
     // memory leaves the document as it was.
     if (!DrennicPasteEntries(wad, range.end)) {
-        Tell("Memory allocation failed", MB_ICONWARNING);
+        Tell(app.frameWnd, "Memory allocation failed", MB_ICONWARNING);
         return false;
     }
     PellamRenameEntry(wad, range.end, wad->entries[static_cast<size_t>(range.marker)].name);
@@ -94,15 +90,9 @@ bool FindShownMap(EntryRef& marker, LumpsMapRange* range)
 
 std::string MapMissing(EntryRef& marker)
 {
-    const std::string name = NameOf(marker);
     if (ResolveEntry(*app.currentWad, marker) < 0)
-        return name + " is no longer in the WAD: it was deleted or renamed.";
-    return name + " is no longer followed by the lumps of a map.";
-}
-
-std::string NameOf(const EntryRef& ref)
-{
-    return std::string(ref.name, std::find(ref.name, ref.name + 8, '\0'));
+        return EntryGoneMessage(marker);
+    return EntryName(marker) + " is no longer followed by the lumps of a map.";
 }
 
 bool RunMapCommand(HWND window, int command, EntryRef& marker)
@@ -124,7 +114,7 @@ bool RunMapCommand(HWND window, int command, EntryRef& marker)
     }
     LumpsMapRange range;
     if (!FindShownMap(marker, &range)) {
-        Tell(MapMissing(marker).c_str(), MB_ICONWARNING);
+        Tell(app.frameWnd, MapMissing(marker), MB_ICONWARNING);
         return false;
     }
     switch (command) {
@@ -133,7 +123,7 @@ bool RunMapCommand(HWND window, int command, EntryRef& marker)
         return false;
     case IDM_CUT: {
         if (!DrennicCutEntries(app.currentWad, MapEntries(range).data())) {
-            Tell("Memory allocation failed", MB_ICONWARNING);
+            Tell(app.frameWnd, "Memory allocation failed", MB_ICONWARNING);
             return false;
         }
         MarkDocumentChanged(window, DocumentChange::directory);

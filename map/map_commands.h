@@ -5,17 +5,14 @@
 
 #include <string>
 
-#include "app/entry_ref.h"
 #include "lumps.h"
+#include "ui/entry_ref.h"
 
 // The map whose marker ref is now; false when the marker is gone or starts no map any more.
 bool FindShownMap(EntryRef& marker, LumpsMapRange* range);
 
 // Why FindShownMap found no map, as a sentence that names the map.
 std::string MapMissing(EntryRef& marker);
-
-// The entry's name as text (at most 8 characters).
-std::string NameOf(const EntryRef& ref);
 
 // Carries out one of IDM_CUT, IDM_COPY, IDM_PASTE, IDM_SELECTALL, IDM_CHANGETYPE and
 // IDM_CLOSEWINDOW for the map window on the map of marker; any other id does nothing. True when

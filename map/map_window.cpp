@@ -4,18 +4,19 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <iterator>
-#include <new>
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/entry_ref.h"
-#include "app/mdi_child.h"
 #include "lumps.h"
 #include "map/map_commands.h"
+#include "map/map_drawing.h"
+#include "map/map_view.h"
 #include "resource.h"
+#include "ui/app_state.h"
+#include "ui/entry_ref.h"
+#include "ui/mdi_child.h"
+#include "ui/message_box.h"
+#include "ui/window_record.h"
 
 namespace {
 
@@ -24,110 +25,12 @@ constexpr int kFitMargin = 10;       // pixels between the fitted map and the pl
 constexpr double kZoomStep = 1.2599210498948732;  // the cube root of 2: three steps double
 constexpr double kMaxScale = 64;     // pixels per map unit, unless the fit needs more
 constexpr double kMinFitShare = 1.0 / 8;  // the smallest scale, against the fit
-constexpr int kMarkSize = 5;         // a thing's square, in pixels
 
 constexpr DWORD kInfoStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | SS_SUNKEN | SS_LEFT | SS_NOPREFIX;
-
-// The three kinds of line, in the order they are drawn (fainter ones first, under the others).
-enum LineKind : uint8_t { kTwoSided, kOneSided, kSpecial, kLineKinds };
-constexpr int kThingKinds = 6;  // LumpsThingKind's values
-
-constexpr COLORREF kPlanColor = RGB(24, 28, 36);
-constexpr COLORREF kMessageColor = RGB(200, 200, 200);
-constexpr COLORREF kLineColors[kLineKinds] = {RGB(120, 124, 132), RGB(235, 235, 235),
-                                              RGB(90, 160, 255)};
-// By LumpsThingKind: other, player start, monster, weapon or ammunition, health or armour, key.
-constexpr COLORREF kThingColors[kThingKinds] = {RGB(170, 140, 110), RGB(40, 220, 40),
-                                                RGB(240, 60, 60),   RGB(255, 160, 30),
-                                                RGB(40, 210, 210),  RGB(255, 240, 40)};
-
-// The legend's rows: a line kind or a thing kind each.
-struct LegendRow {
-    const char* label;
-    bool isLine;
-    int kind;
-};
-constexpr LegendRow kLegend[] = {
-    {"One-sided line", true, kOneSided},
-    {"Two-sided line", true, kTwoSided},
-    {"Line with a special", true, kSpecial},
-    {"Player start", false, static_cast<int>(LumpsThingKind::playerStart)},
-    {"Monster", false, static_cast<int>(LumpsThingKind::monster)},
-    {"Weapon or ammunition", false, static_cast<int>(LumpsThingKind::weaponOrAmmo)},
-    {"Health or armour", false, static_cast<int>(LumpsThingKind::healthOrArmour)},
-    {"Key", false, static_cast<int>(LumpsThingKind::key)},
-    {"Other thing", false, static_cast<int>(LumpsThingKind::other)},
-};
-
-// A rectangle of the plan in pixels (y grows downwards).
-struct Bounds {
-    double left, top, right, bottom;
-};
-
-// A rectangle of the map in map units (y grows upwards).
-struct Extent {
-    double minX, minY, maxX, maxY;
-};
-
-// One record per map window.
-struct MapWindow {
-    EntryRef marker;
-
-    // What was read at the last look at the document: the map (drawn) or a message instead.
-    bool drawn;
-    std::string message;
-    LumpsMap map;
-    std::vector<uint8_t> lineKinds;   // per line of map
-    std::vector<uint8_t> thingKinds;  // per thing of map
-    Extent extent;                    // of the vertices (of the things when there are none)
-
-    // The view: the map point at the plan's centre, pixels per map unit, and whether it is the
-    // fit (which a new size or a new reading then fits again).
-    double centreX, centreY, scale;
-    bool fitted;
-    int wheelRest;  // wheel turns of less than a notch, kept for the next
-    bool dragging;
-    POINT dragFrom;
-    double dragCentreX, dragCentreY;
-
-    // Layout, from the window's own text metrics.
-    HFONT font;
-    HWND info;
-    int rowHeight;
-    int charWidth;
-    int infoHeight;
-    int legendWidth;
-    POINT minTrackSize;
-    RECT plan;
-    POINT legendAt;
-
-    // The memory bitmap that every paint draws into before one blit, and the drawing tools.
-    HDC memoryDc;
-    HBITMAP bitmap;
-    HGDIOBJ firstBitmap;
-    SIZE bitmapSize;
-    HPEN linePens[kLineKinds];
-    HBRUSH thingBrushes[kThingKinds];
-    HBRUSH planBrush;
-
-    // Kept between paints so that a paint allocates nothing once they have grown.
-    std::vector<POINT> segments[kLineKinds];
-    std::vector<DWORD> twos;
-};
-
-MapWindow* ViewOf(HWND window)
-{
-    return reinterpret_cast<MapWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-}
 
 std::string Counted(size_t count, const char* one, const char* many)
 {
     return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-LONG Round(double value)
-{
-    return static_cast<LONG>(std::floor(value + 0.5));
 }
 
 // ---- Reading
@@ -190,14 +93,14 @@ std::string Summary(const std::string& name, const LumpsMap& map, const std::str
 void ReadShownMap(MapWindow& view)
 {
     const WadRecord& wad = *app.currentWad;
-    const std::string name = NameOf(view.marker);
+    const std::string name = EntryName(view.entry);
     view.map = LumpsMap();
     view.drawn = false;
     view.message.clear();
     LumpsMapRange range;
     std::string info;
-    if (!FindShownMap(view.marker, &range)) {
-        view.message = MapMissing(view.marker);
+    if (!FindShownMap(view.entry, &range)) {
+        view.message = MapMissing(view.entry);
         info = view.message;
     } else if (range.format == LumpsMapFormat::udmf) {
         view.message = "This map format is not drawn.";
@@ -221,18 +124,7 @@ void ReadShownMap(MapWindow& view)
     view.extent = ExtentOf(view.map);
     SetWindowTextA(view.info, info.c_str());
 }
-
 // ---- The view
-
-double PlanWidth(const MapWindow& view)
-{
-    return view.plan.right - view.plan.left;
-}
-
-double PlanHeight(const MapWindow& view)
-{
-    return view.plan.bottom - view.plan.top;
-}
 
 // The scale at which the extent fills the plan but for the fit margin.
 double FitScale(const MapWindow& view)
@@ -256,17 +148,6 @@ void Fit(MapWindow& view)
     view.centreY = (view.extent.minY + view.extent.maxY) / 2;
     view.scale = FitScale(view);
     view.fitted = true;
-}
-
-// The plan's pixel (as a real number) of map point x, y: y grows upwards on the map.
-double PlanX(const MapWindow& view, double x)
-{
-    return view.plan.left + PlanWidth(view) / 2 + (x - view.centreX) * view.scale;
-}
-
-double PlanY(const MapWindow& view, double y)
-{
-    return view.plan.top + PlanHeight(view) / 2 - (y - view.centreY) * view.scale;
 }
 
 // The centre stays over the map, so that panning never loses it.
@@ -350,178 +231,16 @@ void OnMouseMove(HWND window, MapWindow& view, LPARAM lParam)
     KeepCentreOnMap(view);
     InvalidateRect(window, nullptr, FALSE);
 }
-
-// ---- Drawing
-
-// Cuts segment a-b to the rectangle (Liang and Barsky); false when no part of it is inside.
-bool ClipSegment(double& ax, double& ay, double& bx, double& by, const Bounds& box)
+// The document changed (here or in another window), or the window opened: the map is read again
+// and drawn anew, fitted while the view is the fit.
+void ReadEntryAgain(HWND window, MapWindow& view)
 {
-    const double dx = bx - ax, dy = by - ay;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {ax - box.left, box.right - ax, ay - box.top, box.bottom - ay};
-    double enter = 0, leave = 1;
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0) {
-            if (q[i] < 0)
-                return false;
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0)
-            enter = std::max(enter, t);
-        else
-            leave = std::min(leave, t);
-        if (enter > leave)
-            return false;
-    }
-    bx = ax + leave * dx;
-    by = ay + leave * dy;
-    ax += enter * dx;
-    ay += enter * dy;
-    return true;
-}
-
-// Every line, clipped to the plan, with one PolyPolyline call per kind of line.
-void DrawLines(MapWindow& view)
-{
-    const Bounds box = {static_cast<double>(view.plan.left), static_cast<double>(view.plan.top),
-                        view.plan.right - 1.0, view.plan.bottom - 1.0};
-    for (std::vector<POINT>& points : view.segments)
-        points.clear();
-    const std::vector<LumpsVertex>& vertices = view.map.vertices;
-    for (size_t i = 0; i < view.map.lines.size(); ++i) {
-        const LumpsLine& line = view.map.lines[i];
-        double ax = PlanX(view, vertices[line.v1].x), ay = PlanY(view, vertices[line.v1].y);
-        double bx = PlanX(view, vertices[line.v2].x), by = PlanY(view, vertices[line.v2].y);
-        if (!ClipSegment(ax, ay, bx, by, box))
-            continue;
-        std::vector<POINT>& points = view.segments[view.lineKinds[i]];
-        points.push_back({Round(ax), Round(ay)});
-        points.push_back({Round(bx), Round(by)});
-    }
-    for (int kind = 0; kind < kLineKinds; ++kind) {
-        const std::vector<POINT>& points = view.segments[kind];
-        if (points.empty())
-            continue;
-        if (view.twos.size() < points.size() / 2)
-            view.twos.assign(points.size() / 2, 2);
-        SelectObject(view.memoryDc, view.linePens[kind]);
-        PolyPolyline(view.memoryDc, points.data(), view.twos.data(),
-                     static_cast<DWORD>(points.size() / 2));
-    }
-}
-
-// Every thing inside the plan as a small square, one brush per kind.
-void DrawThings(const MapWindow& view)
-{
-    const int half = kMarkSize / 2;
-    for (int kind = 0; kind < kThingKinds; ++kind) {
-        SelectObject(view.memoryDc, view.thingBrushes[kind]);
-        for (size_t i = 0; i < view.map.things.size(); ++i) {
-            if (view.thingKinds[i] != kind)
-                continue;
-            const LONG x = Round(PlanX(view, view.map.things[i].x));
-            const LONG y = Round(PlanY(view, view.map.things[i].y));
-            if (x + half >= view.plan.left && x - half < view.plan.right &&
-                y + half >= view.plan.top && y - half < view.plan.bottom)
-                PatBlt(view.memoryDc, x - half, y - half, kMarkSize, kMarkSize, PATCOPY);
-        }
-    }
-}
-
-void DrawLegend(const MapWindow& view)
-{
-    HDC dc = view.memoryDc;
-    SelectObject(dc, view.font);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-    TEXTMETRICA metrics = {};
-    GetTextMetricsA(dc, &metrics);
-    const int sampleWidth = 3 * view.charWidth;
-    for (size_t row = 0; row < std::size(kLegend); ++row) {
-        const LegendRow& item = kLegend[row];
-        const int top = view.legendAt.y + static_cast<int>(row) * view.rowHeight;
-        const RECT sample = {view.legendAt.x, top + 2, view.legendAt.x + sampleWidth,
-                             top + view.rowHeight - 2};
-        FillRect(dc, &sample, view.planBrush);
-        const int middle = (sample.top + sample.bottom) / 2;
-        if (item.isLine) {
-            SelectObject(dc, view.linePens[item.kind]);
-            MoveToEx(dc, sample.left + 2, middle, nullptr);
-            LineTo(dc, sample.right - 2, middle);
-        } else {
-            SelectObject(dc, view.thingBrushes[item.kind]);
-            PatBlt(dc, (sample.left + sample.right) / 2 - kMarkSize / 2, middle - kMarkSize / 2,
-                   kMarkSize, kMarkSize, PATCOPY);
-        }
-        TextOutA(dc, sample.right + view.charWidth, top + (view.rowHeight - metrics.tmHeight) / 2,
-                 item.label, static_cast<int>(std::strlen(item.label)));
-    }
-}
-
-// The whole client area into the memory bitmap: the plan (or the message instead) and the legend.
-void DrawClient(MapWindow& view, const RECT& client)
-{
-    HDC dc = view.memoryDc;
-    const int saved = SaveDC(dc);
-    FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
-    FillRect(dc, &view.plan, view.planBrush);
-    IntersectClipRect(dc, view.plan.left, view.plan.top, view.plan.right, view.plan.bottom);
-    if (view.drawn) {
-        DrawLines(view);
-        DrawThings(view);
-    } else {
-        SelectObject(dc, view.font);
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, kMessageColor);
-        RECT area = view.plan;
-        DrawTextA(dc, view.message.c_str(), -1, &area,
-                  DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-    }
-    SelectClipRgn(dc, nullptr);
-    DrawLegend(view);
-    RestoreDC(dc, saved);
-}
-
-// A memory bitmap at least as large as the client area; false when there is no memory for it.
-bool MakeRoom(MapWindow& view, int width, int height)
-{
-    if (view.bitmap != nullptr && view.bitmapSize.cx >= width && view.bitmapSize.cy >= height)
-        return true;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = std::max(width, 1);
-    info.bmiHeader.biHeight = -std::max(height, 1);  // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bitmap == nullptr || view.memoryDc == nullptr)
-        return false;
-    HGDIOBJ previous = SelectObject(view.memoryDc, bitmap);
-    if (view.bitmap != nullptr)
-        DeleteObject(view.bitmap);
+    ReadShownMap(view);
+    if (view.fitted)
+        Fit(view);
     else
-        view.firstBitmap = previous;
-    view.bitmap = bitmap;
-    view.bitmapSize = {info.bmiHeader.biWidth, -info.bmiHeader.biHeight};
-    return true;
-}
-
-void OnPaint(HWND window, MapWindow& view)
-{
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window, &paint);
-    RECT client;
-    GetClientRect(window, &client);
-    if (MakeRoom(view, client.right, client.bottom)) {
-        DrawClient(view, client);
-        BitBlt(dc, 0, 0, client.right, client.bottom, view.memoryDc, 0, 0, SRCCOPY);
-    } else {
-        FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
-    }
-    EndPaint(window, &paint);
+        KeepCentreOnMap(view);
+    InvalidateRect(window, nullptr, FALSE);
 }
 
 // ---- Life
@@ -563,22 +282,16 @@ void LayOut(HWND window, MapWindow& view, int width, int height)
     InvalidateRect(window, nullptr, FALSE);
 }
 
-void OnCreate(HWND window)
+bool OnCreate(HWND window, LPARAM createParam)
 {
-    auto* view = new (std::nothrow) MapWindow{};
+    MapWindow* view = AttachEntryRecord<MapWindow>(window, createParam);
     if (view == nullptr)
-        FatalError("Memory allocation failed", MB_ICONINFORMATION);
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view));
+        return false;
     // The plan is blitted over the whole client area; the info line keeps its own pixels.
     SetWindowLongA(window, GWL_STYLE, GetWindowLongA(window, GWL_STYLE) | WS_CLIPCHILDREN);
     view->fitted = true;
     view->font = CreateChildListFont();
-    view->planBrush = CreateSolidBrush(kPlanColor);
-    for (int kind = 0; kind < kLineKinds; ++kind)
-        view->linePens[kind] = CreatePen(PS_SOLID, 1, kLineColors[kind]);
-    for (int kind = 0; kind < kThingKinds; ++kind)
-        view->thingBrushes[kind] = CreateSolidBrush(kThingColors[kind]);
-    view->memoryDc = CreateCompatibleDC(nullptr);
+    CreateDrawingTools(*view);
     ComputeLayout(window, *view);
     MoveWindow(window, 0, 0, view->minTrackSize.x, view->minTrackSize.y, FALSE);
     view->info = CreateChildControl(window, "static", kInfoStyle, IDC_MAPINFO, kMargin, kMargin,
@@ -589,59 +302,24 @@ void OnCreate(HWND window)
     RECT client;
     GetClientRect(window, &client);
     LayOut(window, *view, client.right, client.bottom);
+    ReadEntryAgain(window, *view);
+    return true;
 }
 
 void OnDestroy(MapWindow& view)
 {
-    if (view.memoryDc != nullptr) {
-        if (view.bitmap != nullptr)
-            SelectObject(view.memoryDc, view.firstBitmap);
-        DeleteDC(view.memoryDc);
-    }
-    DeleteObject(view.bitmap);
-    for (HPEN pen : view.linePens)
-        DeleteObject(pen);
-    for (HBRUSH brush : view.thingBrushes)
-        DeleteObject(brush);
-    DeleteObject(view.planBrush);
+    ReleaseDrawingTools(view);
     DeleteObject(view.font);
-}
-
-// The document changed (here or in another window): the map is read again and drawn anew.
-void Reread(HWND window, MapWindow& view)
-{
-    ReadShownMap(view);
-    if (view.fitted)
-        Fit(view);
-    else
-        KeepCentreOnMap(view);
-    InvalidateRect(window, nullptr, FALSE);
 }
 
 }  // namespace
 
-HWND CreateMapWindow(int32_t marker)
-{
-    if (marker < 0 || marker >= app.currentWad->numEntries)
-        return nullptr;
-    const EntryRef ref = RefToEntry(*app.currentWad, marker);
-    HWND window = CreateMdiChild(kMapWindowClass, NameOf(ref).c_str());
-    if (MapWindow* view = window != nullptr ? ViewOf(window) : nullptr) {
-        view->marker = ref;
-        ReadShownMap(*view);
-        Fit(*view);
-        InvalidateRect(window, nullptr, FALSE);
-    }
-    return window;
-}
-
 LRESULT CALLBACK MapWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    MapWindow* view = ViewOf(window);
+    MapWindow* view = RecordOf<MapWindow>(window);
     switch (message) {
     case WM_CREATE:
-        OnCreate(window);
-        return 0;
+        return OnCreate(window, lParam) ? 0 : -1;
     case WM_SIZE:
         SwitchMenuOnSize(wParam, app.mapMenu);
         if (view != nullptr && wParam != SIZE_MINIMIZED)
@@ -658,7 +336,7 @@ LRESULT CALLBACK MapWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         return 1;  // the paint covers everything
     case WM_PAINT:
         if (view != nullptr) {
-            OnPaint(window, *view);
+            PaintMapWindow(window, *view);
             return 0;
         }
         break;
@@ -693,27 +371,26 @@ LRESULT CALLBACK MapWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         return 0;
     case WM_COMMAND:
         if (view != nullptr) {
-            const bool changed = RunMapCommand(window, LOWORD(wParam), view->marker);
+            const bool changed = RunMapCommand(window, LOWORD(wParam), view->entry);
             if (!IsWindow(window))
                 return 0;  // Cut or Close destroyed it, and its record
             if (changed)
-                Reread(window, *view);
+                ReadEntryAgain(window, *view);
         }
         break;
     case MSG_SHOWS_ENTRY:
         return view != nullptr &&
-               ResolveEntry(*app.currentWad, view->marker) == static_cast<int32_t>(wParam);
+               ResolveEntry(*app.currentWad, view->entry) == static_cast<int32_t>(wParam);
     case MSG_DOCUMENT_CHANGED:
         if (view != nullptr)
-            Reread(window, *view);
+            ReadEntryAgain(window, *view);
         return 0;
     case WM_DESTROY:
         if (view != nullptr)
             OnDestroy(*view);
         break;
     case WM_NCDESTROY:
-        delete view;
-        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        FreeRecord<MapWindow>(window);
         break;
     }
     return DefMDIChildProcA(window, message, wParam, lParam);

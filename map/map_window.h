@@ -5,12 +5,7 @@
 
 #include <windows.h>
 
-#include <cstdint>
-
+// An entry window (CreateEntryWindow) on the map whose marker is the entry.
 constexpr char kMapWindowClass[] = "MDIMapEditChild";
-
-// Opens a map window on the map whose marker is entry marker of the document; null when the
-// window could not be created.
-HWND CreateMapWindow(int32_t marker);
 
 LRESULT CALLBACK MapWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

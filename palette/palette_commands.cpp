@@ -9,38 +9,29 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/file_dialogs.h"
-#include "app/mdi_child.h"
 #include "fosker.h"
-#include "iwad/chosen_iwad.h"
 #include "lumps.h"
-#include "palette/palette_window.h"
 #include "pellam.h"
 #include "resource.h"
+#include "ui/app_state.h"
+#include "ui/chosen_iwad.h"
+#include "ui/document.h"
+#include "ui/file_dialogs.h"
+#include "ui/message_box.h"
 
 namespace {
 
 // Copy's palette, which Paste puts into any editor's palette.
 std::optional<LumpsPalette> copiedPalette;
-// PLAYPAL as the document was loaded; empty when it had none of 14 palettes.
-std::vector<uint8_t> loadedPlaypal;
 // The colour dialog's custom colours, kept from one use to the next.
 COLORREF customColors[16];
 
-void Tell(const std::string& text, UINT icon)
-{
-    MessageBoxA(app.frameWnd, text.c_str(), "Tarvok", icon);
-}
-
-// A PLAYPAL of 14 palettes in that record, or null.
-const uint8_t* PlaypalOf(const WadRecord& wad)
-{
-    const int32_t index = PellamGetEntryIndex(&wad, "PLAYPAL");
-    if (index < 0 || wad.entries[static_cast<size_t>(index)].size != kPlaypalSize)
-        return nullptr;
-    return wad.lumpData[static_cast<size_t>(index)];
-}
+// What a command acts on: the editor, the document's PLAYPAL entry and the palette it shows.
+struct Target {
+    HWND editor;
+    int32_t playpal;
+    int palette;
+};
 
 // The document's PLAYPAL entry, which the commands change; -1 after a warning when it is gone
 // or no longer has the size of 14 palettes.
@@ -48,11 +39,11 @@ int32_t PlaypalIndex()
 {
     const int32_t index = PellamGetEntryIndex(app.currentWad, "PLAYPAL");
     if (index < 0) {
-        Tell("Cannot find PLAYPAL in wad", MB_ICONWARNING);
+        Tell(app.frameWnd, "Cannot find PLAYPAL in wad", MB_ICONWARNING);
         return -1;
     }
     if (PlaypalOf(*app.currentWad) == nullptr) {
-        Tell("PLAYPAL entry is wrong size", MB_ICONWARNING);
+        Tell(app.frameWnd, "PLAYPAL entry is wrong size", MB_ICONWARNING);
         return -1;
     }
     return index;
@@ -78,35 +69,35 @@ std::string PaletteName(int palette)
     return name;
 }
 
-void WritePlaypal(HWND editor, int32_t index, const std::vector<uint8_t>& bytes)
+void WritePlaypal(const Target& target, const std::vector<uint8_t>& bytes)
 {
-    WriteEntryBytes(editor, index, bytes);
-    InvalidateRect(GetDlgItem(editor, IDC_SWATCHVIEW), nullptr, FALSE);
+    WriteEntryBytes(target.editor, target.playpal, bytes);
+    InvalidateRect(GetDlgItem(target.editor, IDC_SWATCHVIEW), nullptr, FALSE);
 }
 
-void SetShownPalette(HWND editor, int32_t index, const LumpsPalette& colours)
+void SetShownPalette(const Target& target, const LumpsPalette& colours)
 {
-    std::vector<uint8_t> bytes = PlaypalBytes(index);
-    std::copy(colours.begin(), colours.end(), bytes.begin() + ShownPalette(editor) * kPaletteBytes);
-    WritePlaypal(editor, index, bytes);
+    std::vector<uint8_t> bytes = PlaypalBytes(target.playpal);
+    std::copy(colours.begin(), colours.end(), bytes.begin() + target.palette * kPaletteBytes);
+    WritePlaypal(target, bytes);
 }
 
-void CopyPalette(HWND editor, int32_t index)
+void CopyPalette(const Target& target)
 {
-    copiedPalette = PaletteOf(app.currentWad->lumpData[static_cast<size_t>(index)],
-                              ShownPalette(editor));
+    copiedPalette =
+        PaletteOf(app.currentWad->lumpData[static_cast<size_t>(target.playpal)], target.palette);
 }
 
-void PastePalette(HWND editor, int32_t index)
+void PastePalette(const Target& target)
 {
     if (!copiedPalette) {
-        Tell("Nothing to paste: copy a palette first", MB_ICONINFORMATION);
+        Tell(app.frameWnd, "Nothing to paste: copy a palette first", MB_ICONINFORMATION);
         return;
     }
-    SetShownPalette(editor, index, *copiedPalette);
+    SetShownPalette(target, *copiedPalette);
 }
 
-void ImportPalette(HWND editor, int32_t index)
+void ImportPalette(const Target& target)
 {
     char path[kPathSize] = "";
     if (!ChoosePaletteToImport(path))
@@ -115,31 +106,31 @@ void ImportPalette(HWND editor, int32_t index)
     int32_t size = 0;
     if (!FoskerLoadLump(&data, &size, path)) {
         std::free(data);
-        Tell("Could not open file", MB_ICONWARNING);
+        Tell(app.frameWnd, "Could not open file", MB_ICONWARNING);
         return;
     }
     LumpsPalette colours;
     const LumpsResult read = LumpsReadPaletteFile(data, static_cast<size_t>(size), &colours);
     std::free(data);
     if (read.status != LumpsStatus::ok) {
-        Tell("Cannot import the palette. " + read.reason, MB_ICONWARNING);
+        Tell(app.frameWnd, "Cannot import the palette. " + read.reason, MB_ICONWARNING);
         return;
     }
-    SetShownPalette(editor, index, colours);
+    SetShownPalette(target, colours);
 }
 
-void ExportPalette(HWND editor, int32_t index)
+void ExportPalette(const Target& target)
 {
     char path[kPathSize] = "";
     bool raw = false;
     if (!ChoosePaletteToExport(path, &raw))
         return;
     const LumpsPalette colours =
-        PaletteOf(app.currentWad->lumpData[static_cast<size_t>(index)], ShownPalette(editor));
+        PaletteOf(app.currentWad->lumpData[static_cast<size_t>(target.playpal)], target.palette);
     const std::vector<uint8_t> bytes =
         raw ? LumpsWriteRawPalette(colours) : LumpsWriteJascPalette(colours);
     if (!FoskerSaveLump(bytes.data(), static_cast<int32_t>(bytes.size()), path))
-        Tell("Error saving file", MB_ICONWARNING);
+        Tell(app.frameWnd, "Error saving file", MB_ICONWARNING);
 }
 
 // Where Reset takes its colours: the chosen IWAD's PLAYPAL, else PLAYPAL as the document was
@@ -152,50 +143,50 @@ const uint8_t* ResetSource(std::string* description)
             return playpal;
         }
     }
-    if (loadedPlaypal.size() == static_cast<size_t>(kPlaypalSize)) {
+    if (LoadedPlaypal().size() == static_cast<size_t>(kPlaypalSize)) {
         *description = "PLAYPAL as it was when the WAD was loaded";
-        return loadedPlaypal.data();
+        return LoadedPlaypal().data();
     }
-    Tell("Cannot reset: no IWAD with a PLAYPAL is chosen (Options > Choose IWAD), and the WAD had "
+    Tell(app.frameWnd,
+         "Cannot reset: no IWAD with a PLAYPAL is chosen (Options > Choose IWAD), and the WAD had "
          "no PLAYPAL of 14 palettes when it was loaded",
          MB_ICONWARNING);
     return nullptr;
 }
 
-void Reset(HWND editor, int32_t index, bool all)
+void Reset(const Target& target, bool all)
 {
     std::string description;
     const uint8_t* source = ResetSource(&description);
     if (source == nullptr)
         return;
-    std::vector<uint8_t> bytes = PlaypalBytes(index);
-    const int first = all ? 0 : ShownPalette(editor);
+    std::vector<uint8_t> bytes = PlaypalBytes(target.playpal);
+    const int first = all ? 0 : target.palette;
     const int count = all ? kPaletteCount : 1;
     std::copy_n(source + first * kPaletteBytes, count * kPaletteBytes,
                 bytes.begin() + first * kPaletteBytes);
-    WritePlaypal(editor, index, bytes);
-    Tell((all ? std::string("All 14 palettes") : PaletteName(first)) + " reset from " +
-             description + ".",
-         MB_ICONINFORMATION);
+    WritePlaypal(target, bytes);
+    const std::string reset = all ? std::string("All 14 palettes") : PaletteName(first);
+    Tell(app.frameWnd, reset + " reset from " + description + ".", MB_ICONINFORMATION);
 }
 
-void ResetPalette(HWND editor, int32_t index)
+void ResetPalette(const Target& target)
 {
-    Reset(editor, index, false);
+    Reset(target, false);
 }
 
-void ResetAll(HWND editor, int32_t index)
+void ResetAll(const Target& target)
 {
-    Reset(editor, index, true);
+    Reset(target, true);
 }
 
 }  // namespace
 
-void RunPaletteCommand(HWND editor, int command)
+void RunPaletteCommand(HWND editor, int command, int palette)
 {
     const struct {
         int command;
-        void (*run)(HWND editor, int32_t playpal);
+        void (*run)(const Target& target);
     } commands[] = {
         {IDM_COPY, CopyPalette},     {IDM_PASTE, PastePalette},   {IDM_IMPORT, ImportPalette},
         {IDM_EXPORT, ExportPalette}, {IDM_RESETPAL, ResetPalette}, {IDM_RESETALL, ResetAll},
@@ -205,12 +196,12 @@ void RunPaletteCommand(HWND editor, int command)
             continue;
         const int32_t index = PlaypalIndex();
         if (index >= 0)
-            entry.run(editor, index);
+            entry.run({editor, index, palette});
         return;
     }
 }
 
-void EditSwatchColor(HWND editor, int swatch)
+void EditSwatchColor(HWND editor, int palette, int swatch)
 {
     if (swatch < 0 || swatch >= 256)
         return;
@@ -218,7 +209,7 @@ void EditSwatchColor(HWND editor, int swatch)
     if (index < 0)
         return;
     std::vector<uint8_t> bytes = PlaypalBytes(index);
-    uint8_t* colour = bytes.data() + ShownPalette(editor) * kPaletteBytes + 3 * swatch;
+    uint8_t* colour = bytes.data() + palette * kPaletteBytes + 3 * swatch;
     CHOOSECOLORA choose = {};
     choose.lStructSize = sizeof choose;
     choose.hwndOwner = app.frameWnd;
@@ -230,14 +221,5 @@ void EditSwatchColor(HWND editor, int swatch)
     colour[0] = GetRValue(choose.rgbResult);
     colour[1] = GetGValue(choose.rgbResult);
     colour[2] = GetBValue(choose.rgbResult);
-    WritePlaypal(editor, index, bytes);
-}
-
-void KeepLoadedPlaypal()
-{
-    const uint8_t* playpal = PlaypalOf(*app.currentWad);
-    if (playpal != nullptr)
-        loadedPlaypal.assign(playpal, playpal + kPlaypalSize);
-    else
-        loadedPlaypal.clear();
+    WritePlaypal({editor, index, palette}, bytes);
 }

@@ -5,13 +5,9 @@
 
 #include <windows.h>
 
-// Runs a PLAYPALMENU Edit command on the palette that the editor shows; other commands do
-// nothing.
-void RunPaletteCommand(HWND editor, int command);
+// Runs a PLAYPALMENU Edit command on palette (0 to 13), the one that the editor shows; other
+// commands do nothing.
+void RunPaletteCommand(HWND editor, int command, int palette);
 
-// Opens the standard colour dialog on colour swatch (0 to 255) of the shown palette; OK sets it.
-void EditSwatchColor(HWND editor, int swatch);
-
-// Keeps PLAYPAL as the document holds it now (nothing when it has no PLAYPAL of 14 palettes),
-// for Reset without an IWAD; called when a document is loaded, created or closed.
-void KeepLoadedPlaypal();
+// Opens the standard colour dialog on colour swatch (0 to 255) of palette; OK sets it.
+void EditSwatchColor(HWND editor, int palette, int swatch);

@@ -1,14 +1,17 @@
 #include "palette/palette_window.h"
 
 #include <cstdlib>
-#include <new>
 
-#include "app/app_state.h"
-#include "app/mdi_child.h"
-#include "app/menus.h"
 #include "palette/palette_commands.h"
+#include "palette/swatch_view.h"
 #include "pellam.h"
 #include "resource.h"
+#include "ui/app_state.h"
+#include "ui/document.h"
+#include "ui/mdi_child.h"
+#include "ui/menus.h"
+#include "ui/message_box.h"
+#include "ui/window_record.h"
 
 namespace {
 
@@ -40,14 +43,7 @@ struct PaletteEditor {
     Placement listPlace;  // fixed after creation
     Placement viewPlace;  // the size follows the client area
     POINT minTrackSize;
-    int currentPalette;
-    int selectedSwatch;  // -1 for none
 };
-
-PaletteEditor* EditorOf(HWND window)
-{
-    return reinterpret_cast<PaletteEditor*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-}
 
 // The frame's menu as it stands, with its Window popup.
 FrameMenu FrameMenuShown()
@@ -77,7 +73,7 @@ void ComputeLayout(HWND window, PaletteEditor& editor)
 void LayOut(HWND window, WPARAM sizeType, int clientWidth, int clientHeight)
 {
     SwitchMenuOnSize(sizeType, app.playpalMenu);
-    PaletteEditor* editor = EditorOf(window);
+    PaletteEditor* editor = RecordOf<PaletteEditor>(window);
     if (sizeType == SIZE_MINIMIZED || editor == nullptr)
         return;
     editor->viewPlace.width = clientWidth - 20 * editor->charWidth - 30;
@@ -101,7 +97,7 @@ void FillPaletteList(const PaletteEditor& editor)
 // had before this window's first size change put PLAYPALMENU on it.
 void Refuse(HWND window, const char* text, const FrameMenu& menuBefore)
 {
-    MessageBoxA(app.frameWnd, text, "Tarvok", MB_ICONWARNING);
+    Tell(app.frameWnd, text, MB_ICONWARNING);
     SendMessageA(window, WM_CLOSE, 0, 0);
     ShowFrameMenu(menuBefore);
 }
@@ -115,8 +111,7 @@ bool CheckPlaypal(HWND window, const FrameMenu& menuBefore)
         return false;
     }
     if (app.currentWad->lumpData[index] == nullptr) {
-        MessageBoxA(app.frameWnd, "PLAYPAL is blank, creating new one", "Tarvok",
-                    MB_ICONINFORMATION);
+        Tell(app.frameWnd, "PLAYPAL is blank, creating new one", MB_ICONINFORMATION);
         auto* data = static_cast<uint8_t*>(std::calloc(kPlaypalSize, 1));
         if (data == nullptr)
             FatalError("Memory allocation failed", MB_ICONINFORMATION);
@@ -132,12 +127,8 @@ bool CheckPlaypal(HWND window, const FrameMenu& menuBefore)
 
 void OnCreate(HWND window)
 {
-    auto* editor = new (std::nothrow) PaletteEditor{};
-    if (editor == nullptr)
-        FatalError("Memory allocation failed", MB_ICONINFORMATION);
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(editor));
+    PaletteEditor* editor = &AttachRecord<PaletteEditor>(window);
     editor->font = CreateChildListFont();
-    editor->selectedSwatch = -1;
     ComputeLayout(window, *editor);
 
     const FrameMenu menuBefore = FrameMenuShown();
@@ -146,7 +137,7 @@ void OnCreate(HWND window)
     const Placement& view = editor->viewPlace;
     editor->list = CreateChildControl(window, "listbox", kListStyle, IDC_PALETTELIST, list.x,
                                       list.y, list.width, list.height);
-    editor->view = CreateChildControl(window, "PlaypalPalette", kViewStyle, IDC_SWATCHVIEW, view.x,
+    editor->view = CreateChildControl(window, kSwatchViewClass, kViewStyle, IDC_SWATCHVIEW, view.x,
                                       view.y, view.width, view.height);
     FillPaletteList(*editor);
 
@@ -155,60 +146,50 @@ void OnCreate(HWND window)
         return;
     UpdateMenuState();
     SendMessageA(editor->list, LB_SETCURSEL, 0, 0);
-    editor->currentPalette = 0;
 }
 
-void OnListCommand(HWND window, WPARAM wParam, LPARAM lParam)
+// The list's choice of palette, and a double-click on a swatch of the view.
+void OnControlCommand(HWND window, const PaletteEditor& editor, WPARAM wParam, LPARAM lParam)
 {
-    PaletteEditor* editor = EditorOf(window);
-    if (editor == nullptr || reinterpret_cast<HWND>(lParam) != editor->list ||
-        HIWORD(wParam) != LBN_SELCHANGE)
-        return;
-    const LRESULT selected = SendMessageA(editor->list, LB_GETCURSEL, 0, 0);
-    if (selected < 0 || selected >= kPaletteCount)
-        return;
-    editor->currentPalette = static_cast<int>(selected);
-    RedrawWindow(editor->view, nullptr, nullptr, RDW_INVALIDATE);
+    const auto control = reinterpret_cast<HWND>(lParam);
+    if (control == editor.list && HIWORD(wParam) == LBN_SELCHANGE) {
+        const LRESULT selected = SendMessageA(editor.list, LB_GETCURSEL, 0, 0);
+        if (selected >= 0 && selected < kPaletteCount)
+            SetSwatchViewPalette(editor.view, static_cast<int>(selected));
+    } else if (control == editor.view && HIWORD(wParam) == kSwatchDoubleClicked) {
+        EditSwatchColor(window, SwatchViewPalette(editor.view), SwatchViewSelection(editor.view));
+    }
+}
+
+// Another window changed the document: PLAYPAL is looked up again at the view's next paint.
+void ReadEntryAgain(const PaletteEditor& editor)
+{
+    InvalidateRect(editor.view, nullptr, FALSE);
 }
 
 }  // namespace
 
 HWND CreatePaletteWindow()
 {
-    return CreateMdiChild("MDIPlaypalChild", "Playpal Editor");
-}
-
-// The record of a palette editor window; null for any other window.
-static PaletteEditor* PaletteEditorOf(HWND editor)
-{
-    char className[32] = "";
-    GetClassNameA(editor, className, sizeof className);
-    return lstrcmpA(className, "MDIPlaypalChild") == 0 ? EditorOf(editor) : nullptr;
+    return CreateMdiChild(kPaletteWindowClass, "Playpal Editor");
 }
 
 int ShownPalette(HWND editor)
 {
-    const PaletteEditor* state = PaletteEditorOf(editor);
-    return state != nullptr ? state->currentPalette : 0;
+    const PaletteEditor* state = RecordOf<PaletteEditor>(editor, kPaletteWindowClass);
+    return state != nullptr ? SwatchViewPalette(state->view) : 0;
 }
 
 int SelectedSwatch(HWND editor)
 {
-    const PaletteEditor* state = PaletteEditorOf(editor);
-    return state != nullptr ? state->selectedSwatch : -1;
-}
-
-void SelectSwatch(HWND editor, int swatch)
-{
-    if (PaletteEditor* state = PaletteEditorOf(editor)) {
-        state->selectedSwatch = swatch >= 0 && swatch < 256 ? swatch : -1;
-        InvalidateRect(state->view, nullptr, FALSE);
-    }
+    const PaletteEditor* state = RecordOf<PaletteEditor>(editor, kPaletteWindowClass);
+    return state != nullptr ? SwatchViewSelection(state->view) : -1;
 }
 
 LRESULT CALLBACK PaletteWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (const PaletteEditor* editor = EditorOf(window))
+    const PaletteEditor* editor = RecordOf<PaletteEditor>(window);
+    if (editor != nullptr)
         PassFocusToControl(window, message, lParam, editor->list);
     switch (message) {
     case WM_CREATE:
@@ -218,32 +199,32 @@ LRESULT CALLBACK PaletteWindowProc(HWND window, UINT message, WPARAM wParam, LPA
         LayOut(window, wParam, LOWORD(lParam), HIWORD(lParam));
         break;
     case WM_GETMINMAXINFO:
-        if (const PaletteEditor* editor = EditorOf(window))
+        if (editor != nullptr)
             reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = editor->minTrackSize;
         break;
     case WM_COMMAND:
         // The frame forwards the PLAYPALMENU commands (from the menu or a key, so without a
-        // control); the list sends its notifications.
+        // control); the list and the view send their notifications.
+        if (editor == nullptr)
+            break;
         if (lParam == 0)
-            RunPaletteCommand(window, LOWORD(wParam));
+            RunPaletteCommand(window, LOWORD(wParam), SwatchViewPalette(editor->view));
         else
-            OnListCommand(window, wParam, lParam);
+            OnControlCommand(window, *editor, wParam, lParam);
         break;
     case MSG_DOCUMENT_CHANGED:
-        // PLAYPAL is looked up again at the view's next paint.
-        if (const PaletteEditor* editor = EditorOf(window))
-            InvalidateRect(editor->view, nullptr, FALSE);
+        if (editor != nullptr)
+            ReadEntryAgain(*editor);
         return 0;
     case WM_MDIACTIVATE:
         SwitchMenuOnActivate(window, lParam, app.playpalMenu);
         return 0;
     case WM_DESTROY:
-        if (PaletteEditor* editor = EditorOf(window))
+        if (editor != nullptr)
             DeleteObject(editor->font);
         break;
     case WM_NCDESTROY:
-        delete EditorOf(window);
-        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        FreeRecord<PaletteEditor>(window);
         break;
     }
     return DefMDIChildProcA(window, message, wParam, lParam);

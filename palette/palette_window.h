@@ -3,11 +3,10 @@
 
 #include <windows.h>
 
-constexpr int kPaletteCount = 14;
-constexpr int kPaletteBytes = 256 * 3;
-constexpr int kPlaypalSize = kPaletteCount * kPaletteBytes;  // 10752
+constexpr char kPaletteWindowClass[] = "MDIPlaypalChild";
 
-// Opens a palette editor (WM_MDICREATE); null when creation failed or was refused.
+// Opens a palette editor on the document's PLAYPAL (WM_MDICREATE); null when creation failed or
+// was refused.
 HWND CreatePaletteWindow();
 
 LRESULT CALLBACK PaletteWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -17,5 +16,3 @@ int ShownPalette(HWND editor);
 
 // The colour (0 to 255) chosen in the editor's swatch view, -1 for none (or another window).
 int SelectedSwatch(HWND editor);
-// Chooses a colour in the swatch view (-1: none) and repaints the view.
-void SelectSwatch(HWND editor, int swatch);

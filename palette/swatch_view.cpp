@@ -2,12 +2,18 @@
 
 #include <windowsx.h>
 
-#include "app/app_state.h"
-#include "palette/palette_commands.h"
-#include "palette/palette_window.h"
 #include "pellam.h"
+#include "ui/app_state.h"
+#include "ui/document.h"
+#include "ui/message_box.h"
+#include "ui/window_record.h"
 
 namespace {
+
+struct SwatchView {
+    int palette;
+    int selected;  // -1 for none
+};
 
 // Swatch k sits in row k / 16, column k % 16; the edges split the client area evenly, so the
 // swatches cover it all and differ in size by at most one pixel.
@@ -65,7 +71,7 @@ void PaintSwatches(HDC dc, const RECT& client, const uint8_t* data, int32_t size
     }
 }
 
-LRESULT OnPaint(HWND window, WPARAM wParam, LPARAM lParam)
+LRESULT OnPaint(HWND window, const SwatchView& view, WPARAM wParam, LPARAM lParam)
 {
     const int32_t index = PellamGetEntryIndex(app.currentWad, "PLAYPAL");
     RECT client;
@@ -77,36 +83,75 @@ LRESULT OnPaint(HWND window, WPARAM wParam, LPARAM lParam)
         HDC dc = BeginPaint(window, &paint);
         PaintSwatches(dc, client, nullptr, 0, 0);
         EndPaint(window, &paint);
-        MessageBoxA(app.frameWnd, "Cannot find PLAYPAL in wad", "Tarvok", MB_ICONWARNING);
+        Tell(app.frameWnd, "Cannot find PLAYPAL in wad", MB_ICONWARNING);
         return DefWindowProcA(window, WM_PAINT, wParam, lParam);
     }
     const uint8_t* data = app.currentWad->lumpData[index];
     const int32_t size = app.currentWad->entries[index].size;
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
-    PaintSwatches(dc, client, data, size, ShownPalette(GetParent(window)));
-    MarkSwatch(dc, client, SelectedSwatch(GetParent(window)));
+    PaintSwatches(dc, client, data, size, view.palette);
+    MarkSwatch(dc, client, view.selected);
     EndPaint(window, &paint);
     return 0;
 }
 
 }  // namespace
 
+void SetSwatchViewPalette(HWND view, int palette)
+{
+    if (SwatchView* state = RecordOf<SwatchView>(view, kSwatchViewClass)) {
+        state->palette = palette >= 0 && palette < kPaletteCount ? palette : 0;
+        RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE);
+    }
+}
+
+int SwatchViewPalette(HWND view)
+{
+    const SwatchView* state = RecordOf<SwatchView>(view, kSwatchViewClass);
+    return state != nullptr ? state->palette : 0;
+}
+
+void SetSwatchViewSelection(HWND view, int swatch)
+{
+    if (SwatchView* state = RecordOf<SwatchView>(view, kSwatchViewClass)) {
+        state->selected = swatch >= 0 && swatch < 256 ? swatch : -1;
+        InvalidateRect(view, nullptr, FALSE);
+    }
+}
+
+int SwatchViewSelection(HWND view)
+{
+    const SwatchView* state = RecordOf<SwatchView>(view, kSwatchViewClass);
+    return state != nullptr ? state->selected : -1;
+}
+
 LRESULT CALLBACK SwatchViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    const SwatchView* view = RecordOf<SwatchView>(window);
     switch (message) {
+    case WM_CREATE:
+        AttachRecord<SwatchView>(window).selected = -1;
+        return 0;
     case WM_PAINT:
-        return OnPaint(window, wParam, lParam);
+        if (view == nullptr)
+            break;
+        return OnPaint(window, *view, wParam, lParam);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
         RECT client;
         GetClientRect(window, &client);
         const int swatch = SwatchAt(client, lParam);
-        SelectSwatch(GetParent(window), swatch);
+        SetSwatchViewSelection(window, swatch);
         if (message == WM_LBUTTONDBLCLK && swatch >= 0)
-            EditSwatchColor(GetParent(window), swatch);
+            SendMessageA(GetParent(window), WM_COMMAND,
+                         MAKEWPARAM(GetDlgCtrlID(window), kSwatchDoubleClicked),
+                         reinterpret_cast<LPARAM>(window));
         return 0;
     }
+    case WM_NCDESTROY:
+        FreeRecord<SwatchView>(window);
+        break;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }

@@ -19,27 +19,6 @@ int Height(const RECT& r)
     return r.bottom - r.top;
 }
 
-bool MakeBitmap(PictureCanvas& canvas, int width, int height)
-{
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    canvas.bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    canvas.dc = CreateCompatibleDC(nullptr);
-    if (canvas.bitmap == nullptr || canvas.dc == nullptr) {
-        ReleasePictureCanvas(canvas);
-        return false;
-    }
-    canvas.bits = static_cast<uint32_t*>(bits);
-    canvas.previousBitmap = SelectObject(canvas.dc, canvas.bitmap);
-    return true;
-}
-
 }  // namespace
 
 int FitZoom(int32_t width, int32_t height, const RECT& area)
@@ -66,10 +45,10 @@ void DrawPictureCanvas(PictureCanvas& canvas, const std::vector<uint8_t>& bgra, 
         return;
     }
     const int canvasWidth = Width(visible), canvasHeight = Height(visible);
-    if (canvas.bitmap == nullptr || Width(canvas.place) != canvasWidth ||
+    if (canvas.pixels.bitmap == nullptr || Width(canvas.place) != canvasWidth ||
         Height(canvas.place) != canvasHeight) {
         ReleasePictureCanvas(canvas);
-        if (!MakeBitmap(canvas, canvasWidth, canvasHeight))
+        if (!MakeMemoryBitmap(canvas.pixels, canvasWidth, canvasHeight))
             return;
     }
     canvas.place = visible;
@@ -87,7 +66,7 @@ void DrawPictureCanvas(PictureCanvas& canvas, const std::vector<uint8_t>& bgra, 
     for (int y = 0; y < canvasHeight; ++y) {
         const int fromTop = visible.top - picture.top + y;
         const int row = fromTop / zoom, rowSquare = (fromTop / kSquare) & 1;
-        uint32_t* out = canvas.bits + static_cast<size_t>(y) * canvasWidth;
+        uint32_t* out = canvas.pixels.bits + static_cast<size_t>(y) * canvasWidth;
         // A zoomed row repeats the one above it while the checkerboard does too.
         if (row == previousRow && rowSquare == previousSquare) {
             std::memcpy(out, out - canvasWidth, sizeof(uint32_t) * canvasWidth);
@@ -110,7 +89,7 @@ void DrawPictureCanvas(PictureCanvas& canvas, const std::vector<uint8_t>& bgra, 
                       picture.top + (outline.y + outline.height) * zoom - visible.top};
         // Two pixels wide, so that it shows against any picture.
         for (int ring = 0; ring < 2 && !IsRectEmpty(&frame); ++ring) {
-            FrameRect(canvas.dc, &frame, outlineBrush);
+            FrameRect(canvas.pixels.dc, &frame, outlineBrush);
             InflateRect(&frame, -1, -1);
         }
     }
@@ -120,21 +99,17 @@ void PaintPictureArea(HDC dc, const PictureCanvas& canvas, const RECT& rect, HBR
 {
     const RECT& place = canvas.place;
     const int saved = SaveDC(dc);
-    if (canvas.bitmap != nullptr)
+    if (canvas.pixels.bitmap != nullptr)
         ExcludeClipRect(dc, place.left, place.top, place.right, place.bottom);
     FillRect(dc, &rect, brush);
     RestoreDC(dc, saved);
-    if (canvas.bitmap != nullptr)
-        BitBlt(dc, place.left, place.top, Width(place), Height(place), canvas.dc, 0, 0, SRCCOPY);
+    if (canvas.pixels.bitmap != nullptr)
+        BitBlt(dc, place.left, place.top, Width(place), Height(place), canvas.pixels.dc, 0, 0,
+               SRCCOPY);
 }
 
 void ReleasePictureCanvas(PictureCanvas& canvas)
 {
-    if (canvas.dc != nullptr) {
-        SelectObject(canvas.dc, canvas.previousBitmap);
-        DeleteDC(canvas.dc);
-    }
-    if (canvas.bitmap != nullptr)
-        DeleteObject(canvas.bitmap);
+    ReleaseMemoryBitmap(canvas.pixels);
     canvas = PictureCanvas{};
 }

@@ -9,13 +9,11 @@
 #include <vector>
 
 #include "lumps.h"
+#include "ui/memory_bitmap.h"
 
 struct PictureCanvas {
-    HDC dc = nullptr;  // a memory DC that holds the bitmap
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ previousBitmap = nullptr;
-    uint32_t* bits = nullptr;  // top-down rows of 0x00RRGGBB
-    RECT place = {};           // where it stands in the window's client area; empty for none
+    MemoryBitmap pixels;
+    RECT place = {};  // where it stands in the window's client area; empty for none
 };
 
 // The largest zoom from 1 to 8 at which a width x height picture fits the area.

@@ -3,24 +3,23 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <new>
 #include <string>
 
-#include "app/app_state.h"
-#include "app/entry_ref.h"
-#include "app/file_dialogs.h"
-#include "app/mdi_child.h"
 #include "fosker.h"
-#include "iwad/chosen_iwad.h"
 #include "lumps.h"
 #include "pellam.h"
 #include "resource.h"
 #include "texture/picture_canvas.h"
-#include "texture/texture_edit.h"
+#include "texture/texture_commands.h"
+#include "ui/app_state.h"
+#include "ui/chosen_iwad.h"
+#include "ui/entry_ref.h"
+#include "ui/file_dialogs.h"
+#include "ui/mdi_child.h"
+#include "ui/message_box.h"
+#include "ui/window_record.h"
 
 namespace {
-
-const char kClassName[] = "MDITextureChild";
 
 enum class Kind : uint8_t { picture, flat, rawScreen, textures };
 
@@ -37,14 +36,6 @@ constexpr size_t kNamedProblems = 4;  // patch problems named on the line; the r
 struct DisplayPalette {
     std::array<uint8_t, kPaletteSize> colours{};
     const char* source = "";
-};
-
-// What CreateTextureWindow hands to the window's WM_CREATE.
-struct Opening {
-    int32_t index;
-    Kind kind;
-    std::vector<LumpsName> pnames;
-    std::vector<LumpsTexture> textures;
 };
 
 // One record per window.
@@ -72,7 +63,6 @@ struct TextureWindow {
     // picture through the palette.
     std::string unavailable;
     DisplayPalette palette;
-    std::string iwadPath;  // the chosen IWAD when the picture was made
     LumpsImage image;
     LumpsResult decoded;
     std::vector<LumpsPatchProblem> problems;
@@ -80,25 +70,6 @@ struct TextureWindow {
     int zoom;
     PictureCanvas canvas;
 };
-
-TextureWindow* StateOf(HWND window)
-{
-    char name[32] = "";
-    GetClassNameA(window, name, sizeof name);
-    if (lstrcmpA(name, kClassName) != 0)
-        return nullptr;
-    return reinterpret_cast<TextureWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-}
-
-std::string EntryName(const WadRecord& wad, int32_t index)
-{
-    return LumpsNameText(LumpsMakeName(wad.entries[static_cast<size_t>(index)].name));
-}
-
-std::string EntryName(const EntryRef& entry)
-{
-    return LumpsNameText(LumpsMakeName(entry.name));
-}
 
 bool PaletteFrom(const WadRecord* wad, DisplayPalette* palette)
 {
@@ -229,8 +200,6 @@ void MakePicture(TextureWindow& w)
     w.decoded = LumpsResult();
     w.problems.clear();
     w.palette = ChooseDisplayPalette();
-    const char* iwad = ChosenIwadPath();
-    w.iwadPath = iwad != nullptr ? iwad : "";
     const int32_t index = w.unavailable.empty() ? ResolveEntry(*app.currentWad, w.entry) : -1;
     if (index >= 0) {
         const LumpsBytes bytes = LumpsEntryBytes(*app.currentWad, index);
@@ -276,16 +245,16 @@ void ShowPicture(HWND window, TextureWindow& w)
     DrawCanvas(window, w);
 }
 
-// After the document changed: the entry found again by its name and a texture lump read again;
-// what can no longer be shown gives way to a warning. The list keeps its selection, or takes
-// select when there is one.
-void ReadDocumentAgain(HWND window, TextureWindow& w, const std::vector<int32_t>* select)
+// After the document or the chosen IWAD changed: the entry found again and a texture lump read
+// again (through the IWAD's PNAMES, when the document has none); what can no longer be shown
+// gives way to a warning. The list keeps its selection, or takes select when there is one.
+void ReadEntryAgain(HWND window, TextureWindow& w, const std::vector<int32_t>* select)
 {
     w.unavailable.clear();
     w.patchesStale = true;
     const int32_t index = ResolveEntry(*app.currentWad, w.entry);
     if (index < 0) {
-        w.unavailable = EntryName(w.entry) + " is no longer in the WAD: it was deleted or renamed.";
+        w.unavailable = EntryGoneMessage(w.entry);
     } else if (w.kind == Kind::textures) {
         const LumpsResult read =
             LumpsReadTextureEntry(*app.currentWad, index, ChosenIwad(), &w.pnames, &w.textures);
@@ -335,15 +304,10 @@ bool MakePng(const TextureWindow& w, std::vector<uint8_t>* png)
     return LumpsEncodePng(rgba, w.image.width, w.image.height, png);
 }
 
-void Tell(const char* text)
-{
-    MessageBoxA(app.frameWnd, text, "Tarvok", MB_ICONWARNING);
-}
-
 void ExportPicture(const TextureWindow& w)
 {
     if (!w.unavailable.empty() || w.image.width <= 0) {
-        Tell("Unable to export. No picture is shown.");
+        Tell(app.frameWnd, "Unable to export. No picture is shown.", MB_ICONWARNING);
         return;
     }
     char path[kPathSize] = "";
@@ -351,7 +315,7 @@ void ExportPicture(const TextureWindow& w)
         return;
     std::vector<uint8_t> png;
     if (!MakePng(w, &png) || !FoskerSaveLump(png.data(), static_cast<int32_t>(png.size()), path))
-        Tell("Error saving file");
+        Tell(app.frameWnd, "Error saving file", MB_ICONWARNING);
 }
 
 // The list's edit commands are there in a texture lump's window only: in a picture's window
@@ -395,7 +359,7 @@ void OnCommand(HWND window, TextureWindow& w, WPARAM wParam, LPARAM lParam)
     std::vector<int32_t> select;
     if (RunTextureCommand(window, command, {index, w.textures, w.pnames}, SelectedTextures(w),
                           &select))
-        ReadDocumentAgain(window, w, &select);
+        ReadEntryAgain(window, w, &select);
 }
 
 void ComputeLayout(HWND window, TextureWindow& w)
@@ -438,10 +402,11 @@ void PlaceControls(HWND window, TextureWindow& w, int clientWidth, int clientHei
 
 void OnSize(HWND window, WPARAM sizeType, int clientWidth, int clientHeight)
 {
-    TextureWindow* w = StateOf(window);
+    TextureWindow* w = RecordOf<TextureWindow>(window);
     // The edit commands follow the active texture window, which need not be this one (Tile).
     const auto active = reinterpret_cast<HWND>(SendMessageA(app.mdiClient, WM_MDIGETACTIVE, 0, 0));
-    const TextureWindow* shown = StateOf(active) != nullptr ? StateOf(active) : w;
+    const TextureWindow* activeWindow = RecordOf<TextureWindow>(active, kTextureWindowClass);
+    const TextureWindow* shown = activeWindow != nullptr ? activeWindow : w;
     if (shown != nullptr)
         SetEditCommands(shown->kind);
     SwitchMenuOnSize(sizeType, app.texMenu);
@@ -449,19 +414,48 @@ void OnSize(HWND window, WPARAM sizeType, int clientWidth, int clientHeight)
         PlaceControls(window, *w, clientWidth, clientHeight);
 }
 
+// What the entry is for the window: a picture, flat or raw screen, or a texture lump; false for
+// any other entry.
+bool KindOfEntry(const WadRecord& wad, int32_t index, Kind* kind)
+{
+    switch (LumpsTypeEntry(wad, index)) {
+    case LumpsType::picture:
+        *kind = Kind::picture;
+        return true;
+    case LumpsType::flat:
+        *kind = Kind::flat;
+        return true;
+    case LumpsType::rawScreen:
+        *kind = Kind::rawScreen;
+        return true;
+    case LumpsType::textures:
+        *kind = Kind::textures;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The window takes its entry, or refuses to open: for an entry of no kind it shows, and for a
+// texture lump that cannot be read (the user is told why, before the window changes anything).
 bool OnCreate(HWND window, LPARAM lParam)
 {
-    auto* opening = reinterpret_cast<Opening*>(MdiCreateParam(lParam));
-    if (opening == nullptr)
-        return false;
-    auto* w = new (std::nothrow) TextureWindow{};
+    TextureWindow* w = AttachEntryRecord<TextureWindow>(window, lParam);
     if (w == nullptr)
-        FatalError("Memory allocation failed", MB_ICONINFORMATION);
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(w));
-    w->entry = RefToEntry(*app.currentWad, opening->index);
-    w->kind = opening->kind;
-    w->pnames = std::move(opening->pnames);
-    w->textures = std::move(opening->textures);
+        return false;
+    const WadRecord& wad = *app.currentWad;
+    const int32_t index = ResolveEntry(wad, w->entry);
+    if (index < 0 || !KindOfEntry(wad, index, &w->kind))
+        return false;
+    if (w->kind == Kind::textures) {
+        const LumpsResult read =
+            LumpsReadTextureEntry(wad, index, ChosenIwad(), &w->pnames, &w->textures);
+        if (read.status != LumpsStatus::ok) {
+            Tell(app.frameWnd, "Cannot show " + EntryName(w->entry) + ". " + read.reason,
+                 MB_ICONWARNING);
+            return false;
+        }
+    }
     w->shownTexture = -1;
     w->patchesStale = true;
     w->zoom = 1;
@@ -492,12 +486,8 @@ bool OnCreate(HWND window, LPARAM lParam)
     return true;
 }
 
-void OnPaint(HWND window, TextureWindow& w)
+void OnPaint(HWND window, const TextureWindow& w)
 {
-    // Another chosen IWAD shows at the next paint: its palette, its patches, its PNAMES.
-    const char* iwad = ChosenIwadPath();
-    if (w.iwadPath != (iwad != nullptr ? iwad : ""))
-        ReadDocumentAgain(window, w, nullptr);
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
     RECT client;
@@ -508,54 +498,22 @@ void OnPaint(HWND window, TextureWindow& w)
 
 }  // namespace
 
-HWND CreateTextureWindow(int32_t index)
-{
-    const WadRecord& wad = *app.currentWad;
-    if (index < 0 || index >= wad.numEntries)
-        return nullptr;
-    Opening opening = {index, Kind::picture, {}, {}};
-    switch (LumpsTypeEntry(wad, index)) {
-    case LumpsType::picture:
-        break;
-    case LumpsType::flat:
-        opening.kind = Kind::flat;
-        break;
-    case LumpsType::rawScreen:
-        opening.kind = Kind::rawScreen;
-        break;
-    case LumpsType::textures: {
-        opening.kind = Kind::textures;
-        const LumpsResult read =
-            LumpsReadTextureEntry(wad, index, ChosenIwad(), &opening.pnames, &opening.textures);
-        if (read.status != LumpsStatus::ok) {
-            Tell(("Cannot show " + EntryName(wad, index) + ". " + read.reason).c_str());
-            return nullptr;
-        }
-        break;
-    }
-    default:
-        return nullptr;
-    }
-    return CreateMdiChild(kClassName, EntryName(wad, index).c_str(),
-                          reinterpret_cast<LPARAM>(&opening));
-}
-
 int ShownZoom(HWND window)
 {
-    const TextureWindow* w = StateOf(window);
+    const TextureWindow* w = RecordOf<TextureWindow>(window, kTextureWindowClass);
     return w != nullptr ? w->zoom : 0;
 }
 
 bool ShownPicturePng(HWND window, std::vector<uint8_t>* png)
 {
-    const TextureWindow* w = StateOf(window);
+    const TextureWindow* w = RecordOf<TextureWindow>(window, kTextureWindowClass);
     png->clear();
     return w != nullptr && MakePng(*w, png);
 }
 
 LRESULT CALLBACK TextureWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    TextureWindow* w = StateOf(window);
+    TextureWindow* w = RecordOf<TextureWindow>(window);
     // The list has the keyboard; a picture's window keeps it itself, for + and -.
     if (w != nullptr)
         PassFocusToControl(window, message, lParam, w->list != nullptr ? w->list : window);
@@ -600,7 +558,7 @@ LRESULT CALLBACK TextureWindowProc(HWND window, UINT message, WPARAM wParam, LPA
                ResolveEntry(*app.currentWad, w->entry) == static_cast<int32_t>(wParam);
     case MSG_DOCUMENT_CHANGED:
         if (w != nullptr)
-            ReadDocumentAgain(window, *w, nullptr);
+            ReadEntryAgain(window, *w, nullptr);
         return 0;
     case WM_DESTROY:
         if (w != nullptr) {
@@ -610,8 +568,7 @@ LRESULT CALLBACK TextureWindowProc(HWND window, UINT message, WPARAM wParam, LPA
         }
         break;
     case WM_NCDESTROY:
-        delete w;
-        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        FreeRecord<TextureWindow>(window);
         break;
     }
     return DefMDIChildProcA(window, message, wParam, lParam);

@@ -8,10 +8,9 @@
 #include <cstdint>
 #include <vector>
 
-// Opens a texture window for entry index of the document (WM_MDICREATE); null for an entry that
-// is no picture, flat, raw screen or texture lump, and for a texture lump that cannot be read
-// (the user is told why).
-HWND CreateTextureWindow(int32_t index);
+// An entry window (CreateEntryWindow) on a picture, flat, raw screen or texture lump; it refuses
+// any other entry, and a texture lump that cannot be read (the user is told why).
+constexpr char kTextureWindowClass[] = "MDITextureChild";
 
 LRESULT CALLBACK TextureWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

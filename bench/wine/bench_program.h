@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <string>
 
-#include "app/app_state.h"
 #include "app/frame_window.h"
 #include "app/startup.h"
 #include "fosker.h"
 #include "tests/ui/driver.h"
+#include "ui/app_state.h"
 
 // The WAD named on the command line, or the installed freedoom2.wad.
 inline const char* BenchWadPath(int argc, char** argv)

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "app/frame_window.h"
 #include "app/startup.h"
 #include "bench/wine/bench_clock.h"
@@ -26,6 +25,7 @@
 #include "pellam.h"
 #include "resource.h"
 #include "tests/ui/driver.h"
+#include "ui/app_state.h"
 
 namespace {
 

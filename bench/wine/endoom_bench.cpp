@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "app/frame_window.h"
+#include "app/open_entry.h"
 #include "bench/wine/bench_clock.h"
 #include "bench/wine/bench_program.h"
-#include "dirwin/open_entry.h"
 #include "fosker.h"
 #include "palette/palette_window.h"
 #include "pellam.h"
 #include "resource.h"
 #include "tests/ui/driver.h"
+#include "ui/app_state.h"
 
 namespace {
 

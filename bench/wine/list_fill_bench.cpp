@@ -10,14 +10,14 @@
 #include <cstring>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/mdi_child.h"
 #include "bench/wine/bench_clock.h"
 #include "dirwin/entry_list.h"
 #include "fosker.h"
 #include "pellam.h"
 #include "resource.h"
 #include "tests/ui/driver.h"
+#include "ui/app_state.h"
+#include "ui/mdi_child.h"
 
 namespace {
 

@@ -13,9 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "app/frame_window.h"
-#include "app/mdi_child.h"
 #include "app/startup.h"
 #include "bench/wine/bench_clock.h"
 #include "bench/wine/bench_program.h"
@@ -25,6 +23,9 @@
 #include "pellam.h"
 #include "resource.h"
 #include "tests/ui/driver.h"
+#include "ui/app_state.h"
+#include "ui/document.h"
+#include "ui/mdi_child.h"
 
 namespace {
 
@@ -144,7 +145,7 @@ void MeasureMap(const char* label)
         std::printf("%s: no map\n", label);
         return;
     }
-    HWND map = CreateMapWindow(marker);
+    HWND map = CreateEntryWindow(kMapWindowClass, RefToEntry(*app.currentWad, marker));
     RECT client;
     GetClientRect(app.mdiClient, &client);
     MoveWindow(map, 0, 0, client.right, client.bottom, TRUE);

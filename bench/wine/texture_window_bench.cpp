@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/mdi_child.h"
+#include "app/open_entry.h"
 #include "app/startup.h"
 #include "bench/wine/bench_clock.h"
 #include "bench/wine/bench_program.h"
-#include "dirwin/open_entry.h"
 #include "pellam.h"
 #include "resource.h"
 #include "tests/ui/driver.h"
 #include "texture/texture_window.h"
+#include "ui/app_state.h"
+#include "ui/mdi_child.h"
 
 namespace {
 

@@ -11,7 +11,6 @@ using namespace lumps_internal;
 
 namespace {
 
-constexpr size_t kProbeBytes = 512;  // what typing reads of a lump, a picture's columns aside
 constexpr size_t kRawScreenSize = 320 * 200;
 constexpr int kMinBinaryMapLumps = 4;
 
@@ -20,12 +19,13 @@ constexpr uint64_t kLinedefs = NameKey("LINEDEFS");
 constexpr uint64_t kBehavior = NameKey("BEHAVIOR");
 constexpr uint64_t kTextmap = NameKey("TEXTMAP");
 constexpr uint64_t kEndmap = NameKey("ENDMAP");
+constexpr uint64_t kScripts = NameKey("SCRIPTS");
 
 // The lumps of a binary map, in the order the game's map loader expects them.
 constexpr uint64_t kBinaryMapLumps[] = {
     kThings,           kLinedefs,           NameKey("SIDEDEFS"), NameKey("VERTEXES"),
     NameKey("SEGS"),   NameKey("SSECTORS"), NameKey("NODES"),    NameKey("SECTORS"),
-    NameKey("REJECT"), NameKey("BLOCKMAP"), kBehavior,           NameKey("SCRIPTS"),
+    NameKey("REJECT"), NameKey("BLOCKMAP"), kBehavior,           kScripts,
 };
 
 // Namespace markers: flats, sprites and patches, each with a single and a doubled letter.
@@ -206,25 +206,16 @@ bool IsSpeakerSound(uint64_t key, const uint8_t* bytes, size_t size)
     return count == size - 4 || (count > size - 4 && (key & 0xFFFF) == NameKey("DP"));
 }
 
-bool IsText(const uint8_t* bytes, size_t size)
-{
-    const size_t probe = std::min(size, kProbeBytes);
-    for (size_t i = 0; i < probe; ++i) {
-        const uint8_t c = bytes[i];
-        if (c < 9 || c == 11 || c == 12 || (c >= 14 && c < 32))
-            return false;
-    }
-    return size > 0;
-}
-
 // The type of an entry outside any map, from its name, size and bytes; inFlats when it stands
 // inside a flat namespace.
 LumpsType TypeOfEntry(const WadDirEntry& entry, const uint8_t* bytes, bool inFlats)
 {
     const size_t size = bytes == nullptr || entry.size < 0 ? 0 : static_cast<size_t>(entry.size);
+    const uint64_t key = NameKey(entry.name);
+    if (IsTextName(key) && HasNoNul(bytes, size))
+        return LumpsType::text;  // a new, empty DEHACKED too
     if (size == 0)
         return LumpsType::marker;
-    const uint64_t key = NameKey(entry.name);
     if (key == NameKey("PLAYPAL"))
         return LumpsType::playpal;
     if (key == NameKey("COLORMAP"))
@@ -251,9 +242,18 @@ LumpsType TypeOfEntry(const WadDirEntry& entry, const uint8_t* bytes, bool inFla
         return LumpsType::dmxSound;
     if (IsSpeakerSound(key, bytes, size))
         return LumpsType::speakerSound;
-    if (IsText(bytes, size))
+    if (LooksLikeText(bytes, size))
         return LumpsType::text;
     return LumpsType::data;
+}
+
+// A lump of a map: its SCRIPTS holds the map's ACS source, which is text.
+LumpsType TypeOfMapLump(const WadRecord& wad, int32_t index)
+{
+    if (KeyAt(wad, index) != kScripts)
+        return LumpsType::mapLump;
+    const LumpsBytes lump = LumpsEntryBytes(wad, index);
+    return HasNoNul(lump.data, lump.size) ? LumpsType::text : LumpsType::mapLump;
 }
 
 }  // namespace
@@ -311,7 +311,8 @@ try {
         wad, wad.numEntries - 1,
         [&](const LumpsMapRange& map) {
             types[map.marker] = LumpsType::mapMarker;
-            std::fill(types.begin() + map.marker + 1, types.begin() + map.end, LumpsType::mapLump);
+            for (int32_t i = map.marker + 1; i < map.end; ++i)
+                types[i] = TypeOfMapLump(wad, i);
         },
         [&](int32_t i, char space) {
             types[i] = TypeOfEntry(wad.entries[i], wad.lumpData[i], space == 'F');
@@ -330,7 +331,8 @@ LumpsType LumpsTypeEntry(const WadRecord& wad, int32_t index)
         wad, index,
         [&](const LumpsMapRange& map) {
             if (index < map.end)
-                type = index == map.marker ? LumpsType::mapMarker : LumpsType::mapLump;
+                type = index == map.marker ? LumpsType::mapMarker
+                                           : TypeOfMapLump(wad, index);
         },
         [&](int32_t i, char space) {
             if (i == index)

@@ -1,9 +1,9 @@
-// What a WAD entry is, and the lump formats read into plain data: indexed pictures with a mask,
-// texture lists, map geometry, ENDOOM screens, sound samples and palette files, with writers
-// where an editor writes back. Every call reads only the bytes it is given (or the lumps of the
-// record it is given) and reports damaged or foreign data through its result; none throws.
-// A call that runs out of memory is refused with the reason "Out of memory." and its outputs
-// emptied; one that returns a vector returns it empty (a writer's bytes are never empty
+// What a WAD entry is, and the lump formats read into plain data: indexed pictures with a
+// mask, texture lists, map geometry, ENDOOM screens, sound samples, palette files and text,
+// with writers where an editor writes back. Every call reads only the bytes it is given (or the
+// lumps of the record it is given) and reports damaged or foreign data through its result; none
+// throws. A call that runs out of memory is refused with the reason "Out of memory." and its
+// outputs emptied; one that returns a vector returns it empty (a writer's bytes are never empty
 // otherwise), one that returns bool returns false.
 #pragma once
 
@@ -51,7 +51,7 @@ enum class LumpsType : uint8_t {
     data,          // none of the others
     marker,        // zero size: namespace markers (S_START, F1_END, ...) and other empty entries
     mapMarker,     // the first entry of a map (E1M1, MAP01, ...), of any size
-    mapLump,       // an entry that belongs to the map before it (THINGS, TEXTMAP, ...)
+    mapLump,       // an entry of the map before it (THINGS, TEXTMAP, ...), but its SCRIPTS
     playpal,       // named PLAYPAL
     colormap,      // named COLORMAP
     endoom,        // ENDOOM, ENDTEXT, ENDBOOM or ENDSTRF of 4,000 bytes
@@ -66,15 +66,16 @@ enum class LumpsType : uint8_t {
     mus,           // "MUS\x1A"
     midi,          // "MThd"
     png,           // the PNG signature
-    text,          // plain text in its first 512 bytes
+    text,          // plain text: by its name, or by its bytes (see ---- Text)
 };
 
 // A short English name for the type ("Picture", "Map marker", ...).
 const char* LumpsTypeName(LumpsType type);
 
 // The type of every entry, in directory order. Reads the name, the size, at most 512 bytes of
-// each lump and a picture's column table, and the names around it (namespaces and maps).
-// Linear in the directory and those bytes. Empty when memory runs out.
+// each lump and a picture's column table, and the names around it (namespaces and maps); a lump
+// that looks like text by name or by those bytes is also searched whole for a NUL byte. Linear
+// in the directory and those bytes. Empty when memory runs out.
 std::vector<LumpsType> LumpsTypeDirectory(const WadRecord& wad);
 
 // The type of entry index as LumpsTypeDirectory gives it (data for an index out of range). Goes
@@ -678,3 +679,130 @@ LumpsResult LumpsChangePictureOffsets(uint8_t* bytes, size_t size, const LumpsOf
 // first index. False, with png empty, for a side outside 1..8192 or buffers that do not match.
 bool LumpsEncodeIndexedPng(const LumpsImage& image, const LumpsPalette& palette, bool withOffsets,
                            std::vector<uint8_t>* png);
+
+// ---- Text
+
+// A text lump as an edit control holds it: UTF-16 (on Windows, cast the char16_t pointers to
+// wchar_t for the W calls) with every line break CRLF, which the EDIT control needs.
+//
+// What counts as text (LumpsType::text from LumpsTypeDirectory): an entry that holds no NUL byte
+// anywhere and either has the name of a text lump (DEHACKED, MAPINFO, UMAPINFO, ZMAPINFO,
+// EMAPINFO, SNDINFO, SNDSEQ, DECORATE, ZSCRIPT, LANGUAGE, ANIMDEFS, GLDEFS, TEXTURES, KEYCONF,
+// LOADACS, SCRIPTS, DECALDEF, FONTDEFS, TERRAIN, SBARINFO, MENUDEF, CVARINFO, LOCKDEFS, MUSINFO,
+// REVERBS, TEAMINFO, MODELDEF, VOXELDEF, TRNSLATE, GAMEINFO, X11R6RGB, DMXGUS, DMXGUSC, EDFROOT,
+// ESNDINFO, ESNDSEQ; an empty entry of such a name too), or whose first 512 bytes are at least
+// 95% printable ASCII, tabs, line breaks of any style and valid UTF-8 sequences, and which no
+// name, signature or namespace types as something else first. A map's SCRIPTS (ACS source) is
+// text, though LumpsFindMap counts it in its map; compiled ACS (BEHAVIOR) is not.
+
+enum class LumpsLineBreak : uint8_t { crlf, lf, cr };
+
+enum class LumpsCharset : uint8_t {
+    utf8,   // every byte is part of a valid UTF-8 sequence (plain ASCII is)
+    cp437,  // anything else: each byte a character of code page 437, as DOS showed it
+};
+
+// How a text lump stores its text, kept by the window for the write-back.
+struct LumpsTextFormat {
+    LumpsCharset charset = LumpsCharset::utf8;
+    bool byteOrderMark = false;  // UTF-8 that starts with EF BB BF
+    LumpsLineBreak lineBreak = LumpsLineBreak::crlf;
+};
+
+// The format of the bytes. A line break is CRLF, a lone LF or a lone CR; the style is the one
+// that occurs most (on a tie CRLF, then LF), CRLF when there is none, as for a new entry.
+LumpsTextFormat LumpsDetectTextFormat(const uint8_t* bytes, size_t size);
+
+// The edit text of a text lump and its format. Every line break becomes CRLF, tabs and every
+// other character stay; a byte order mark is left out of the text (format says it was there).
+// Bytes that are no valid UTF-8 are read as code page 437, the control bytes other than tab,
+// CR and LF as its graphics characters. Refused, text empty, for a lump with a NUL byte (no
+// edit control holds one) and when memory runs out.
+LumpsResult LumpsDecodeText(const uint8_t* bytes, size_t size, std::u16string* text,
+                            LumpsTextFormat* format);
+
+// The bytes for an edit text, in the format: every CRLF, lone CR or lone LF becomes the
+// format's line break, the byte order mark is put back. When the text is what LumpsDecodeText
+// makes of previous (the entry's bytes now; {} for an empty entry) and previous has this format,
+// the bytes are previous's own, so a window whose text is unchanged never changes its entry,
+// whatever mix of line breaks or code page 437 art it holds. A character the charset cannot
+// hold (one that code page 437 lacks, a lone surrogate, NUL) is written as '?' and the result is
+// damaged, with a reason that counts them. Refused, bytes empty, when memory runs out. bytes is
+// a buffer of its own, not the one previous points into.
+LumpsResult LumpsEncodeText(const char16_t* text, size_t length, const LumpsTextFormat& format,
+                            LumpsBytes previous, std::vector<uint8_t>* bytes);
+
+// ---- Find and Replace over an edit text
+
+struct LumpsTextRange {
+    size_t start = 0;  // in UTF-16 code units; end is one past the last unit
+    size_t end = 0;
+};
+
+struct LumpsFindOptions {
+    // Without it, letters match either case: simple one-to-one folding of ASCII, Latin-1, Latin
+    // Extended-A, basic Greek and Cyrillic; any other character matches only itself.
+    bool matchCase = false;
+    // A match must have no word character right before or after it. Word characters: ASCII and
+    // Latin-1 letters and digits, '_', and every character from U+0100 up but the punctuation
+    // and symbols of U+2000-U+2BFF (box drawing among them) and U+3000-U+303F.
+    bool wholeWord = false;
+    bool down = true;   // towards the end of the text
+    bool wrap = false;  // when an end is reached, go on from the other end
+};
+
+struct LumpsFindResult {
+    bool found = false;
+    bool wrapped = false;  // found only by going on from the other end
+    LumpsTextRange range;
+};
+
+// Find Next from offset from (down: the selection's end, up: its start): down, the first match
+// that starts at or after from; up, the last one that ends at or before from; with wrap, failing
+// that, the first (down) or last (up) match of the whole text. An empty what matches nothing.
+// Linear in the text's length. Refused only when memory runs out.
+LumpsResult LumpsFindText(const char16_t* text, size_t length, const std::u16string& what,
+                          size_t from, const LumpsFindOptions& options, LumpsFindResult* found);
+
+// Whether range of the text is a match of what (case and whole word as the options say).
+bool LumpsIsMatch(const char16_t* text, size_t length, LumpsTextRange range,
+                  const std::u16string& what, const LumpsFindOptions& options);
+
+// Replace, on a text held in a string: when selection is a match it becomes with, and the
+// search for the next match goes on from the end of what was put in (down) or its start (up);
+// when it is not, nothing changes and the search starts from the selection as Find Next's does.
+// A window that keeps its text in an edit control takes the same steps: LumpsIsMatch, replace
+// the selection, LumpsFindText. On a refusal (out of memory) the text is unchanged.
+LumpsResult LumpsReplaceMatch(std::u16string* text, LumpsTextRange selection,
+                              const std::u16string& what, const std::u16string& with,
+                              const LumpsFindOptions& options, bool* replaced,
+                              LumpsFindResult* next);
+
+// Replace All: every match of the whole text, left to right, none overlapping (direction and
+// wrap do not matter), replaced by with into result; count says how many. result is left as it
+// was when there is none, emptied when memory runs out. Linear in the text's length.
+LumpsResult LumpsReplaceAll(const char16_t* text, size_t length, const std::u16string& what,
+                            const std::u16string& with, const LumpsFindOptions& options,
+                            std::u16string* result, size_t* count);
+
+// ---- Lines of an edit text
+
+// Where each line starts: a line ends at a CRLF, a lone CR or a lone LF, so a text of n breaks
+// has n + 1 lines. Build it again after the text changes (one pass over the text).
+struct LumpsLineIndex {
+    std::vector<size_t> starts;  // the offset of each line's first unit; starts[0] is 0
+    size_t length = 0;           // the text's length
+};
+LumpsResult LumpsIndexLines(const char16_t* text, size_t length, LumpsLineIndex* index);
+
+struct LumpsTextPosition {
+    size_t line = 1;    // from 1
+    size_t column = 1;  // from 1, in UTF-16 code units (a tab counts one), as the caret moves
+};
+
+// The line and column of a caret offset ("Ln 12, Col 5"): an offset past the text counts as its
+// end, one between a CR and its LF as the end of its line. Logarithmic in the number of lines.
+LumpsTextPosition LumpsPositionOf(const LumpsLineIndex& index, size_t offset);
+
+// The offset where line (from 1) starts, for Go To Line; false when there is no such line.
+bool LumpsLineStart(const LumpsLineIndex& index, size_t line, size_t* offset);

@@ -135,4 +135,11 @@ uint32_t PngCrc(const uint8_t* bytes, size_t size);
 // A picture's offsets must stay within this for typing to take the lump for a picture.
 constexpr int32_t kMaxPictureOffset = 4095;
 
+// Text lumps (text.cpp). Whether an entry of this name key is text whatever its first bytes.
+bool IsTextName(uint64_t key);
+// Whether the lump's first bytes are mostly text, and none of its bytes is NUL.
+bool LooksLikeText(const uint8_t* bytes, size_t size);
+// Whether none of the lump's bytes is NUL.
+bool HasNoNul(const uint8_t* bytes, size_t size);
+
 }  // namespace lumps_internal

@@ -83,6 +83,15 @@ TEST(LumpsOutOfMemory, EveryCallRefusesAndEmptiesItsOutputs)
     std::vector<LumpsName> written = pnames;
     const LumpsPalette palette{};
     const LumpsEndoom screen{};
+    const Bytes textLump = Writer().text("Thing 1\r\nsprite = 12\nsprite\n").bytes;
+    const std::u16string text = u"Thing 1\r\nsprite = 12\r\nsprite\r\n";
+    const std::u16string euro = text + u"\u20AC";  // which code page 437 lacks
+    const std::u16string sprite = u"sprite", longer = u"a longer sprite name";
+    std::u16string edited;
+    edited.reserve(2 * text.size());  // a copy of text goes in without an allocation
+    LumpsTextFormat lf;
+    lf.lineBreak = LumpsLineBreak::lf;
+    LumpsFindOptions down;
 
     const Call calls[] = {
         {"LumpsTypeDirectory", [&] { return LumpsTypeDirectory(record).empty(); }},
@@ -230,6 +239,59 @@ TEST(LumpsOutOfMemory, EveryCallRefusesAndEmptiesItsOutputs)
          }},
         {"LumpsWriteJascPalette", [&] { return LumpsWriteJascPalette(palette).empty(); }},
         {"LumpsWriteRawPalette", [&] { return LumpsWriteRawPalette(palette).empty(); }},
+        {"LumpsDecodeText",
+         [&] {
+             std::u16string read = u"left";
+             LumpsTextFormat format;
+             format.charset = LumpsCharset::cp437;
+             return Refusal(LumpsDecodeText(textLump.data(), textLump.size(), &read, &format)) &&
+                    read.empty() && format.charset == LumpsCharset::utf8;
+         }},
+        {"LumpsEncodeText, unchanged",
+         [&] {
+             std::vector<uint8_t> bytes;
+             return Refusal(LumpsEncodeText(text.data(), text.size(), lf,
+                                            {textLump.data(), textLump.size()}, &bytes)) &&
+                    bytes.empty();
+         }},
+        {"LumpsEncodeText, a character it cannot write",
+         [&] {
+             LumpsTextFormat cp437 = lf;
+             cp437.charset = LumpsCharset::cp437;
+             std::vector<uint8_t> bytes;
+             return Refusal(LumpsEncodeText(euro.data(), euro.size(), cp437, {}, &bytes)) &&
+                    bytes.empty();
+         }},
+        {"LumpsFindText",
+         [&] {
+             LumpsFindResult found;
+             return Refusal(LumpsFindText(text.data(), text.size(), sprite, 0, down, &found)) &&
+                    !found.found;
+         }},
+        {"LumpsReplaceMatch",
+         [&] {
+             edited = text;
+             bool replaced = true;
+             LumpsFindResult next;
+             return Refusal(LumpsReplaceMatch(&edited, {9, 15}, sprite, longer, down, &replaced,
+                                              &next)) &&
+                    !next.found && (replaced ? edited.size() == text.size() + 14 : edited == text);
+         }},
+        {"LumpsReplaceAll",
+         [&] {
+             std::u16string result = u"left";
+             size_t count = 9;
+             return Refusal(LumpsReplaceAll(text.data(), text.size(), sprite, longer, down,
+                                            &result, &count)) &&
+                    result.empty() && count == 0;
+         }},
+        {"LumpsIndexLines",
+         [&] {
+             LumpsLineIndex index;
+             index.length = 99;
+             return Refusal(LumpsIndexLines(text.data(), text.size(), &index)) &&
+                    index.starts.empty() && index.length == 0;
+         }},
     };
     for (const Call& call : calls) {
         // The call with n allocations let through, for n = 0, 1, 2, ... until it needs no more.

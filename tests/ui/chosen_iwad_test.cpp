@@ -2,9 +2,9 @@
 // that does not load gives.
 #include <cstdio>
 
-#include "iwad/chosen_iwad.h"
 #include "pellam.h"
 #include "tests/ui/harness.h"
+#include "ui/chosen_iwad.h"
 
 using namespace ui;
 

@@ -321,19 +321,15 @@ TEST_F(DirWindowTest, SelectionQueriesReadTheListUpToNumEntries)
         const char* label;
         std::vector<int> selected;  // {all}: LB_SETSEL with -1
         int numEntries;             // below 5: the list is longer than the record
-        int capacity;
         int first;
-        bool any, one;
-        int count;
-        std::vector<int> collected;
+        std::vector<int32_t> indices;  // as the commands take them, ended by -1
     } cases[] = {
-        {"none", {}, 5, 0, -1, false, false, 0, {-1}},
-        {"one", {2}, 5, 1, 2, true, true, 1, {2, -1}},
-        {"several", {4, 1, 3}, 5, 3, 1, true, false, 3, {1, 3, 4, -1}},
-        {"all", {all}, 5, 5, 0, true, false, 5, {0, 1, 2, 3, 4, -1}},
-        {"capacity below the count", {0, 2, 4}, 5, 2, 0, true, false, 3, {0, 2, -1}},
-        {"items past numEntries do not count", {1, 4}, 3, 2, 1, true, true, 1, {1, -1}},
-        {"only items past numEntries", {3, 4}, 3, 2, -1, false, false, 0, {-1}},
+        {"none", {}, 5, -1, {-1}},
+        {"one", {2}, 5, 2, {2, -1}},
+        {"several", {4, 1, 3}, 5, 1, {1, 3, 4, -1}},
+        {"all", {all}, 5, 0, {0, 1, 2, 3, 4, -1}},
+        {"items past numEntries do not count", {1, 4}, 3, 1, {1, -1}},
+        {"only items past numEntries", {3, 4}, 3, -1, {-1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -347,14 +343,10 @@ TEST_F(DirWindowTest, SelectionQueriesReadTheListUpToNumEntries)
         std::vector<PellamEntry> taken;
         ASSERT_TRUE(PellamTakeEntries(app.currentWad, tail, taken));
         EXPECT_EQ(FirstSelected(List()), c.first);
-        EXPECT_EQ(AnySelected(List()), c.any);
-        EXPECT_EQ(OneSelected(List()), c.one);
-        EXPECT_EQ(CountSelected(List()), c.count);
-        std::vector<int> indices(8, 99);
-        CollectSelected(List(), indices.data(), c.capacity);
-        indices.resize(c.collected.size());
-        EXPECT_EQ(indices, c.collected);
-        CollectSelected(List(), nullptr, c.capacity);
+        const EntrySelection selection = SelectedEntries(List());
+        EXPECT_EQ(selection.indices, c.indices);
+        EXPECT_EQ(selection.Count(), static_cast<int>(c.indices.size()) - 1);
+        EXPECT_EQ(selection.First(), c.first);
         ASSERT_TRUE(PellamPutEntries(app.currentWad, tail, taken));
     }
 }
@@ -365,13 +357,9 @@ TEST_F(DirWindowTest, EmptyDocumentHasNoItemsAndNoSelection)
     OpenFixtureDocument({});
     EXPECT_EQ(SendMessageA(List(), LB_GETCOUNT, 0, 0), 0);
     EXPECT_EQ(FirstSelected(List()), -1);
-    EXPECT_FALSE(AnySelected(List()));
-    EXPECT_FALSE(OneSelected(List()));
-    EXPECT_EQ(CountSelected(List()), 0);
-    int indices[2] = {99, 99};
-    CollectSelected(List(), indices, 0);
-    EXPECT_EQ(indices[0], -1);
-    EXPECT_EQ(indices[1], 99);
+    const EntrySelection selection = SelectedEntries(List());
+    EXPECT_EQ(selection.Count(), 0);
+    EXPECT_EQ(selection.indices, std::vector<int32_t>{-1});
 }
 
 // The names of a WAD file's directory, read straight from the file.

@@ -2,13 +2,17 @@
 // directory changed, the directory window hearing of another window's change, and a range of
 // entries selected for another window.
 
-#include "app/entry_ref.h"
-#include "app/mdi_child.h"
 #include "dirwin/entry_list.h"
+#include "endoom/endoom_window.h"
+#include "map/map_window.h"
 #include "pellam.h"
 #include "resource.h"
 #include "tests/ui/document_fixture.h"
 #include "tests/ui/harness.h"
+#include "texture/texture_window.h"
+#include "ui/document.h"
+#include "ui/entry_ref.h"
+#include "ui/mdi_child.h"
 
 using namespace ui;
 
@@ -83,13 +87,27 @@ TEST_F(DocumentChangeTest, AChangeFromAnotherWindowReachesTheDirectoryWindow)
     EXPECT_STREQ(first, "THIRD");
 }
 
+// An entry window opens on an entry only (CreateEntryWindow): made without one, it refuses to
+// open and leaves the frame as it was.
+TEST_F(DocumentChangeTest, EntryWindowsRefuseToOpenWithoutAnEntry)
+{
+    Start();
+    OpenFixtureDocument({{"ENDOOM", Bytes(4000)}});
+    for (const char* className : {kEndoomWindowClass, kMapWindowClass, kTextureWindowClass}) {
+        SCOPED_TRACE(className);
+        EXPECT_EQ(CreateMdiChild(className, "no entry"), nullptr);
+        EXPECT_TRUE(ChildrenOfClass(className).empty());
+        EXPECT_EQ(GetMenu(app.frameWnd), app.dirMenu.menu);
+    }
+}
+
 TEST_F(DocumentChangeTest, ARangeSelectedForAnotherWindowStandsAloneWithThePanelOnItsFirst)
 {
     Start();
     OpenFixtureDocument({{"MAP01", {}}, {"THINGS", Bytes(10)}, {"LINEDEFS", Bytes(14)}, {"MAP02", {}}});
     SendMessageA(List(), LB_SETSEL, TRUE, 3);
     SendMessageA(app.dirWnd, MSG_SELECT_ENTRIES, 0, 3);
-    EXPECT_EQ(CountSelected(List()), 3);
+    EXPECT_EQ(SelectedEntries(List()).Count(), 3);
     EXPECT_EQ(FirstSelected(List()), 0);
     EXPECT_EQ(SendMessageA(List(), LB_GETCARETINDEX, 0, 0), 0);
     EXPECT_EQ(WindowText(Info()).substr(0, 5), "MAP01");

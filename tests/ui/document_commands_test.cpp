@@ -8,12 +8,12 @@
 #include <functional>
 #include <sstream>
 
-#include "app/file_dialogs.h"
-#include "app/menus.h"
 #include "pellam.h"
 #include "resource.h"
 #include "tests/ui/document_fixture.h"
 #include "tests/ui/harness.h"
+#include "ui/file_dialogs.h"
+#include "ui/menus.h"
 
 using namespace ui;
 

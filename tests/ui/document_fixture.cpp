@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/app_state.h"
 #include "app/frame_window.h"
-#include "app/menus.h"
 #include "pellam.h"
 #include "resource.h"
 #include "tests/ui/driver.h"
+#include "ui/app_state.h"
+#include "ui/menus.h"
 
 namespace ui {
 

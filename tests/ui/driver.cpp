@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <set>
 
-#include "app/mdi_child.h"
 #include "app/startup.h"
 #include "resource.h"
+#include "ui/mdi_child.h"
 
 namespace ui {
 namespace {

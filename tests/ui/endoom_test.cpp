@@ -8,12 +8,12 @@
 #include <functional>
 #include <set>
 
-#include "app/app_state.h"
 #include "fosker.h"
 #include "pellam.h"
 #include "resource.h"
 #include "tests/ui/document_fixture.h"
 #include "tests/ui/harness.h"
+#include "ui/app_state.h"
 
 using namespace ui;
 

@@ -8,7 +8,6 @@
 #include <map>
 #include <set>
 
-#include "app/mdi_child.h"
 #include "dirwin/entry_list.h"
 #include "fosker.h"
 #include "map/map_window.h"
@@ -16,6 +15,7 @@
 #include "resource.h"
 #include "tests/ui/document_fixture.h"
 #include "tests/ui/harness.h"
+#include "ui/mdi_child.h"
 
 using namespace ui;
 
@@ -759,7 +759,7 @@ TEST_F(MapWindowTest, SelectAllSelectsTheWholeMapInTheDirectoryWindowAndOpensItW
     HWND map = OpenFromList(Find("MAP02"));
     PressKey('A', true);
     EXPECT_EQ(Active(), app.dirWnd);
-    EXPECT_EQ(CountSelected(List()), 6);
+    EXPECT_EQ(SelectedEntries(List()).Count(), 6);
     EXPECT_EQ(FirstSelected(List()), 7);
     EXPECT_EQ(WindowText(GetDlgItem(app.dirWnd, IDC_INFOLINE)).substr(0, 5), "MAP02");
     EXPECT_EQ(app.docSaved, 1);
@@ -770,7 +770,7 @@ TEST_F(MapWindowTest, SelectAllSelectsTheWholeMapInTheDirectoryWindowAndOpensItW
     PressKey('A', true);
     ASSERT_EQ(app.dirWindowOpen, 1);
     EXPECT_EQ(Active(), app.dirWnd);
-    EXPECT_EQ(CountSelected(List()), 6);
+    EXPECT_EQ(SelectedEntries(List()).Count(), 6);
     EXPECT_EQ(FirstSelected(List()), 7);
 }
 

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <functional>
 
-#include "dirwin/name_dialogs.h"
 #include "resource.h"
 #include "tests/ui/dialog_template.h"
 #include "tests/ui/document_fixture.h"
 #include "tests/ui/harness.h"
+#include "ui/name_dialogs.h"
 
 using namespace ui;
 

@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "app/running_copy.h"
+#include "app/frame_window.h"
 #include "resource.h"
 #include "tests/ui/document_fixture.h"
 #include "tests/ui/harness.h"

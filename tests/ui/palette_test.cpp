@@ -10,13 +10,14 @@
 #include <cstring>
 
 #include "app/frame_window.h"
-#include "app/menus.h"
 #include "fosker.h"
 #include "palette/palette_window.h"
 #include "pellam.h"
 #include "resource.h"
 #include "tests/ui/document_fixture.h"
 #include "tests/ui/harness.h"
+#include "ui/document.h"
+#include "ui/menus.h"
 
 using namespace ui;
 

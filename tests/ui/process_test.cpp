@@ -9,10 +9,10 @@
 #include <functional>
 #include <string>
 
-#include "app/app_state.h"
-#include "app/running_copy.h"
+#include "app/frame_window.h"
 #include "resource.h"
 #include "tests/ui/harness.h"
+#include "ui/app_state.h"
 
 using ui::ExeFolder;
 

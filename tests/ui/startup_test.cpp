@@ -4,10 +4,11 @@
 #include <functional>
 #include <map>
 
-#include "app/menus.h"
+#include "app/command_line.h"
 #include "app/startup.h"
 #include "resource.h"
 #include "tests/ui/harness.h"
+#include "ui/menus.h"
 
 using namespace ui;
 

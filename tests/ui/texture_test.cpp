@@ -9,9 +9,7 @@
 #include <string>
 
 #include "app/frame_window.h"
-#include "app/menus.h"
 #include "fosker.h"
-#include "iwad/chosen_iwad.h"
 #include "lumps.h"
 #include "pellam.h"
 #include "resource.h"
@@ -19,6 +17,9 @@
 #include "tests/ui/document_fixture.h"
 #include "tests/ui/harness.h"
 #include "texture/texture_window.h"
+#include "ui/chosen_iwad.h"
+#include "ui/document.h"
+#include "ui/menus.h"
 
 using namespace ui;
 using lumptest::Column;
@@ -238,6 +239,19 @@ void SelectTextures(HWND window, const std::vector<int>& items)
     SendMessageA(window, WM_COMMAND, MAKEWPARAM(IDC_TEXTURELIST, LBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(list));
     Pump();
+}
+
+// Options > Choose IWAD, with that item of its list selected (0 "(none)", slot n at n + 1) and
+// that button pressed.
+void ChooseIwadItem(int item, int button)
+{
+    Expect("Choose IWAD", Inspect(
+                              [&](HWND dialog) {
+                                  SendDlgItemMessageA(dialog, IDC_IWADLIST, LB_SETCURSEL,
+                                                      static_cast<WPARAM>(item), 0);
+                              },
+                              button));
+    Command(IDM_CHOOSEIWAD);
 }
 
 bool Contains(const std::string& text, const std::string& part)
@@ -578,14 +592,24 @@ TEST_F(TextureTest, PaletteComesFromTheDocumentTheIwadOrIsGrey)
         EXPECT_EQ(ScreenPixel(window, 2, 1, 1, 0), RGB(palette[600], palette[601], palette[602]));
     }
 
-    // An IWAD chosen while the window is open shows at its next paint.
+    // An IWAD chosen in the Choose IWAD dialog while the window is open shows at once, and so
+    // does going back to none; a dialog that changes nothing leaves the window as it was.
     HWND window = ActiveChild();
     std::snprintf(app.iwadSlots[2].path, kPathSize, "%s", freedoom.c_str());
-    app.iwadIndex = 2;
-    app.useIwad = 1;
-    InvalidateRect(window, nullptr, FALSE);
-    UpdateWindow(window);
-    EXPECT_TRUE(Contains(InfoLine(window), "palette: IWAD")) << InfoLine(window);
+    const struct {
+        int item;  // of the dialog's list
+        int button;
+        const char* source;
+    } choices[] = {
+        {3, IDOK, "palette: IWAD"},
+        {0, IDCANCEL, "palette: IWAD"},
+        {0, IDOK, "palette: grey (no PLAYPAL)"},
+    };
+    for (const auto& choice : choices) {
+        SCOPED_TRACE(choice.source);
+        ChooseIwadItem(choice.item, choice.button);
+        EXPECT_TRUE(Contains(InfoLine(window), choice.source)) << InfoLine(window);
+    }
 }
 
 // Each texture edit command, the document saved and its TEXTURE1 read again.
@@ -740,6 +764,90 @@ TEST_F(TextureTest, TexturesPasteIntoTheOtherLumpAndIntoAnotherDocument)
     EXPECT_EQ(grown.pnamesCount, 2u);
     EXPECT_EQ(grown.patches,
               (std::vector<std::vector<std::string>>{{"WALL1", "WALL2"}, {"WALL1"}}));
+}
+
+// The change notices that an MDI child of the driver's was sent, in order.
+std::vector<WPARAM> heardNotices;
+WNDPROC listenerDefaultProc;
+
+LRESULT CALLBACK ListenerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == MSG_DOCUMENT_CHANGED)
+        heardNotices.push_back(wParam);
+    return CallWindowProcA(listenerDefaultProc, window, message, wParam, lParam);
+}
+
+// Another window on the document, which keeps the notices it hears (none yet); it is active.
+void OpenListener()
+{
+    heardNotices.clear();
+    HWND listener = CreateDefaultChild("listener");
+    listenerDefaultProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(listener, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ListenerProc)));
+}
+
+// The other windows hear of each change once: a paste that writes PNAMES and the texture lump,
+// or adds PNAMES behind it, is one notice; another IWAD chosen is one too, and leaves the
+// document as saved as it was.
+TEST_F(TextureTest, EachChangeIsOneNoticeToTheOtherWindows)
+{
+    const std::string freedoom = FreedoomPath("freedoom2.wad");
+    const auto lump = static_cast<WPARAM>(DocumentChange::lump);
+    const auto directory = static_cast<WPARAM>(DocumentChange::directory);
+    const auto chosenIwad = static_cast<WPARAM>(DocumentChange::chosenIwad);
+    Start();
+    std::snprintf(app.iwadSlots[0].path, kPathSize, "%s", freedoom.c_str());
+    app.iwadIndex = 0;
+    OpenFixtureDocument(TextureDocument());
+    SelectTextures(Open("TEXTURE1"), {2});
+    Command(IDM_COPY);  // C, of WALL1 and WALL2
+
+    const std::vector<FixtureEntry> own = {{"TEXTURE1", TextureLump({{"OWN", 8, 8, {{0, 0, 0}}}})}};
+    std::vector<FixtureEntry> wall1 = own;
+    wall1.insert(wall1.begin(), {"PNAMES", PatchNamesLump({"WALL1"})});
+    const struct {
+        const char* label;
+        std::vector<FixtureEntry> document;
+        uint8_t useIwad;
+        std::vector<WPARAM> notices;
+    } pastes[] = {
+        {"WALL2 added to PNAMES", wall1, 0, {lump}},
+        {"PNAMES added, with the IWAD's names and WALL1, WALL2", own, 1, {directory}},
+    };
+    for (const auto& c : pastes) {
+        SCOPED_TRACE(c.label);
+        CloseAllChildren();
+        app.useIwad = c.useIwad;
+        OpenFixtureDocument(c.document);
+        OpenListener();
+        SelectTextures(Open("TEXTURE1"), {0});
+        Command(IDM_PASTE);
+        EXPECT_EQ(ListItems(ListOf(ActiveChild())), (std::vector<std::string>{"C", "OWN"}));
+        EXPECT_EQ(heardNotices, c.notices);
+    }
+
+    CloseAllChildren();
+    app.useIwad = 0;
+    OpenFixtureDocument(TextureDocument());
+    OpenListener();
+    const struct {
+        const char* label;
+        int item;  // of the dialog's list
+        int button;
+        std::vector<WPARAM> notices;
+    } choices[] = {
+        {"cancelled", 1, IDCANCEL, {}},
+        {"the slot chosen", 1, IDOK, {chosenIwad}},
+        {"the same slot again", 1, IDOK, {}},
+        {"none chosen", 0, IDOK, {chosenIwad}},
+    };
+    for (const auto& c : choices) {
+        SCOPED_TRACE(c.label);
+        heardNotices.clear();
+        ChooseIwadItem(c.item, c.button);
+        EXPECT_EQ(heardNotices, c.notices);
+        EXPECT_EQ(app.docSaved, 1);
+    }
 }
 
 // The commands that need a selection or a clipboard say so and change nothing.

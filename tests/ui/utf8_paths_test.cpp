@@ -7,10 +7,10 @@
 #include <cctype>
 #include <fstream>
 
-#include "app/file_dialogs.h"
 #include "resource.h"
 #include "tests/ui/document_fixture.h"
 #include "tests/ui/harness.h"
+#include "ui/file_dialogs.h"
 
 using namespace ui;
 

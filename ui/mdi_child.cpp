@@ -1,10 +1,8 @@
-#include "app/mdi_child.h"
+#include "ui/mdi_child.h"
 
 #include <cstring>
-#include <vector>
 
-#include "app/menus.h"
-#include "pellam.h"
+#include "ui/menus.h"
 
 HWND CreateMdiChild(const char* className, const char* title, LPARAM createParam)
 {
@@ -22,6 +20,16 @@ LPARAM MdiCreateParam(LPARAM createLParam)
 {
     const auto* create = reinterpret_cast<const CREATESTRUCTA*>(createLParam);
     return static_cast<const MDICREATESTRUCTA*>(create->lpCreateParams)->lParam;
+}
+
+HWND CreateEntryWindow(const char* className, const EntryRef& entry)
+{
+    return CreateMdiChild(className, EntryName(entry).c_str(), reinterpret_cast<LPARAM>(&entry));
+}
+
+const EntryRef* CreatedEntry(LPARAM createLParam)
+{
+    return reinterpret_cast<const EntryRef*>(MdiCreateParam(createLParam));
 }
 
 HWND CreateChildControl(HWND child, const char* className, DWORD style, int id, int x, int y,
@@ -68,41 +76,6 @@ void PassFocusToControl(HWND child, UINT message, LPARAM lParam, HWND control)
                            GetActiveWindow() == app.frameWnd;
     if (message == WM_SETFOCUS || activated)
         SetFocus(control);
-}
-
-// The MDI client's own children, the MDI child windows, but for minimised children's icon titles
-// (which have an owner).
-template <typename Visit>
-void ForEachMdiChild(Visit visit)
-{
-    for (HWND child = GetWindow(app.mdiClient, GW_CHILD); child != nullptr;
-         child = GetWindow(child, GW_HWNDNEXT))
-        if (GetWindow(child, GW_OWNER) == nullptr)
-            visit(child);
-}
-
-void MarkDocumentChanged(HWND source, DocumentChange change)
-{
-    app.docSaved = 0;
-    UpdateMenuState();
-    // The list first, then the messages: a window that closes on the message must not break the
-    // walk.
-    std::vector<HWND> others;
-    ForEachMdiChild([&](HWND child) {
-        if (child != source)
-            others.push_back(child);
-    });
-    for (HWND child : others)
-        if (IsWindow(child))
-            SendMessageA(child, MSG_DOCUMENT_CHANGED, static_cast<WPARAM>(change), 0);
-}
-
-void WriteEntryBytes(HWND source, int32_t index, const std::vector<uint8_t>& bytes)
-{
-    if (!PellamReplaceEntryBytes(app.currentWad, index, bytes.data(),
-                                 static_cast<int32_t>(bytes.size())))
-        FatalError("Memory allocation failed");
-    MarkDocumentChanged(source, DocumentChange::lump);
 }
 
 HWND FindChildShowing(const char* className, int32_t index)

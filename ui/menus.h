@@ -1,7 +1,7 @@
 // The menu rule for the document commands.
 #pragma once
 
-#include "app/app_state.h"
+#include "ui/app_state.h"
 
 // Enables or greys Close, Save, Save As and New Directory in all six menus from the document flags.
 void UpdateMenuState();

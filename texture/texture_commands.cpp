@@ -1,13 +1,14 @@
-#include "texture/texture_edit.h"
+#include "texture/texture_commands.h"
 
 #include <cstring>
 
-#include "app/app_state.h"
-#include "app/mdi_child.h"
-#include "dirwin/name_dialogs.h"
 #include "fosker.h"
 #include "pellam.h"
 #include "resource.h"
+#include "ui/app_state.h"
+#include "ui/document.h"
+#include "ui/message_box.h"
+#include "ui/name_dialogs.h"
 
 namespace {
 
@@ -17,14 +18,6 @@ std::vector<LumpsTexture> clipboard;
 
 constexpr int16_t kNewWidth = 64;
 constexpr int16_t kNewHeight = 128;
-
-// True when the command is refused; the user is told why.
-bool Refused(bool refused, const char* why, UINT icon)
-{
-    if (refused)
-        MessageBoxA(app.frameWnd, why, "Tarvok", icon);
-    return refused;
-}
 
 std::vector<LumpsTexture> Picked(const TextureLump& lump, const std::vector<int32_t>& selected)
 {
@@ -91,8 +84,9 @@ bool Fits(int32_t index, size_t size)
 }
 
 // Writes textures into the lump's entry, and PNAMES when names were added to it: the document's
-// last PNAMES, or a new one behind the texture lump when the names came from the IWAD. False,
-// after telling the user why, when they cannot be written; nothing has changed then.
+// last PNAMES, or a new one behind the texture lump when the names came from the IWAD; the other
+// windows then hear of it once. False, after telling the user why, when they cannot be written;
+// nothing has changed then.
 bool WriteBack(HWND window, const TextureLump& lump, const std::vector<LumpsTexture>& textures)
 {
     std::vector<LumpsName> pnames = lump.pnames;
@@ -114,10 +108,9 @@ bool WriteBack(HWND window, const TextureLump& lump, const std::vector<LumpsText
         PellamInsertEntry(app.currentWad, namesEntry, "PNAMES");
     }
     if (namesAdded)
-        WriteEntryBytes(window, namesEntry, names);
-    WriteEntryBytes(window, lump.entry, bytes);
-    if (namesInserted)
-        MarkDocumentChanged(window, DocumentChange::directory);
+        ReplaceEntryBytes(namesEntry, names);
+    ReplaceEntryBytes(lump.entry, bytes);
+    MarkDocumentChanged(window, namesInserted ? DocumentChange::directory : DocumentChange::lump);
     return true;
 }
 

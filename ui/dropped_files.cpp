@@ -1,4 +1,4 @@
-#include "app/dropped_files.h"
+#include "ui/dropped_files.h"
 
 DroppedFiles TakeDroppedFiles(HDROP drop)
 {

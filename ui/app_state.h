@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "wad_record.h"
 
@@ -13,7 +14,7 @@ constexpr int kIwadKeySize = 32;
 constexpr int kIniPathSize = 1000;
 constexpr UINT MSG_UPDATE_TITLE = WM_USER + 1;
 // To every MDI child but the one that changed the document; wParam: a DocumentChange
-// (app/mdi_child.h).
+// (ui/document.h).
 constexpr UINT MSG_DOCUMENT_CHANGED = WM_USER + 2;
 // To an MDI child that shows an entry: wParam an entry index; TRUE when the window shows that
 // entry now. A window that does not answer (DefMDIChildProc gives 0) shows none.
@@ -22,12 +23,18 @@ constexpr UINT MSG_SHOWS_ENTRY = WM_USER + 3;
 constexpr UINT MSG_SELECT_ENTRIES = WM_USER + 4;
 // Posted to the frame itself: come to the front and open the path a second start handed over.
 constexpr UINT MSG_OPEN_HANDED_PATH = WM_USER + 5;
+// To the frame: open the window for entry wParam of the document (a double-click on it, or Enter),
+// or bring back the one already open on it.
+constexpr UINT MSG_OPEN_ENTRY = WM_USER + 6;
 
 // A menu with the handle of its Window popup, which the MDI client extends with the window list.
 struct FrameMenu {
     HMENU menu;
     HMENU windowPopup;
 };
+
+// The path of a slot that holds no IWAD.
+constexpr char kEmptySlot[] = "(empty)";
 
 struct IwadSlot {
     char* path;  // kPathSize bytes: the IWAD's path, or "(empty)"
@@ -69,9 +76,11 @@ struct AppState {
 
 extern AppState app;
 
-// Shows a warning box (caption "Tarvok", owner the frame) and ends the process with exit code 1:
-// the program's answer to running out of memory where it cannot go on.
-[[noreturn]] void FatalError(const char* text, UINT icon = MB_ICONWARNING);
+// Whether a slot's path is the mark of an empty slot (the file may hold it with more behind it).
+inline bool IsEmptySlot(const char* path)
+{
+    return std::strncmp(path, kEmptySlot, sizeof kEmptySlot - 1) == 0;
+}
 
 // The hourglass for as long as it lives, then the cursor before it (the arrow when there was
 // none): around a step that may take a while on a large directory. Made once any box or dialog

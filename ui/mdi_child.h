@@ -1,13 +1,14 @@
 // How an MDI child lives on the frame: its creation, its controls and their font, its menu on
-// the frame while it is the active child, and how the children hear of changes to the document.
+// the frame while it is the active child, and how it is found among the others.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
-#include <vector>
 
-#include "app/app_state.h"
+#include "ui/app_state.h"
+#include "ui/entry_ref.h"
+#include "ui/window_record.h"
 
 // Creates an MDI child of that class and title at the default place and size (WM_MDICREATE); null
 // when the creation failed or the child refused it. The child finds createParam in the
@@ -16,6 +17,29 @@ HWND CreateMdiChild(const char* className, const char* title, LPARAM createParam
 
 // The createParam that CreateMdiChild gave the child, from its WM_CREATE's lParam.
 LPARAM MdiCreateParam(LPARAM createLParam);
+
+// The one way an entry window opens: an MDI child of that class on the entry, titled with its
+// name; the window takes the entry in its WM_CREATE (CreatedEntry). Null when the creation
+// failed or the window refused the entry.
+HWND CreateEntryWindow(const char* className, const EntryRef& entry);
+
+// The entry that CreateEntryWindow gave the window, from its WM_CREATE's lParam; null for a
+// window created otherwise.
+const EntryRef* CreatedEntry(LPARAM createLParam);
+
+// An entry window's WM_CREATE: its record attached, holding in its field entry the entry it was
+// created on; null when it was created without one, and then refuses to open (WM_CREATE gives
+// -1, and its WM_NCDESTROY frees whatever it attached).
+template <typename Record>
+Record* AttachEntryRecord(HWND window, LPARAM createLParam)
+{
+    const EntryRef* entry = CreatedEntry(createLParam);
+    if (entry == nullptr)
+        return nullptr;
+    Record& record = AttachRecord<Record>(window);
+    record.entry = *entry;
+    return &record;
+}
 
 // A control of a child window, without text, at that place in the child's client area.
 HWND CreateChildControl(HWND child, const char* className, DWORD style, int id, int x, int y,
@@ -41,18 +65,16 @@ void SwitchMenuOnSize(WPARAM sizeType, const FrameMenu& own);
 // message; control may be null while it does not exist.
 void PassFocusToControl(HWND child, UINT message, LPARAM lParam, HWND control);
 
-// What a change of the document touched: only the bytes of lumps, or the directory (entries
-// added, removed, moved or renamed).
-enum class DocumentChange : WPARAM { lump = 1, directory = 2 };
-
-// The document has changed: docSaved cleared and the menus brought up to date, then every MDI
-// child but source is sent MSG_DOCUMENT_CHANGED, so that the windows showing the document
-// read it again.
-void MarkDocumentChanged(HWND source, DocumentChange change);
-
-// Entry index of the document takes these bytes (its name stays), then MarkDocumentChanged with
-// DocumentChange::lump. Running out of memory for the copy ends the program.
-void WriteEntryBytes(HWND source, int32_t index, const std::vector<uint8_t>& bytes);
+// Calls visit with each of the MDI client's own children, the MDI child windows, but for
+// minimised children's icon titles (which have an owner).
+template <typename Visit>
+void ForEachMdiChild(Visit visit)
+{
+    for (HWND child = GetWindow(app.mdiClient, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT))
+        if (GetWindow(child, GW_OWNER) == nullptr)
+            visit(child);
+}
 
 // The MDI child of that class that shows entry index (MSG_SHOWS_ENTRY), or null.
 HWND FindChildShowing(const char* className, int32_t index);

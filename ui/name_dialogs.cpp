@@ -1,7 +1,8 @@
-#include "dirwin/name_dialogs.h"
+#include "ui/name_dialogs.h"
 
 #include "pellam.h"
 #include "resource.h"
+#include "ui/message_box.h"
 
 namespace {
 
@@ -22,8 +23,7 @@ bool AcceptName(const NameDialogState& state, HWND dialog)
     HWND edit = GetDlgItem(dialog, IDC_NAMEEDIT);
     LRESULT length = SendMessageA(edit, EM_LINELENGTH, 0, 0);
     if (length > kMaxNameLength) {
-        MessageBoxA(dialog, "Too many characters in the name - maximum is 8.", "Tarvok",
-                    MB_ICONWARNING);
+        Tell(dialog, "Too many characters in the name - maximum is 8.", MB_ICONWARNING);
         return false;
     }
     // EM_GETLINE takes the buffer's capacity in its first word and writes no terminator.

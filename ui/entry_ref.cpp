@@ -1,5 +1,6 @@
-#include "app/entry_ref.h"
+#include "ui/entry_ref.h"
 
+#include <algorithm>
 #include <cstring>
 
 EntryRef RefToEntry(const WadRecord& wad, int32_t index)
@@ -30,4 +31,14 @@ int32_t ResolveEntry(const WadRecord& wad, EntryRef& ref)
         }
     }
     return -1;
+}
+
+std::string EntryName(const EntryRef& ref)
+{
+    return std::string(ref.name, std::find(ref.name, ref.name + sizeof ref.name, '\0'));
+}
+
+std::string EntryGoneMessage(const EntryRef& ref)
+{
+    return EntryName(ref) + " is no longer in the WAD: it was deleted or renamed.";
 }

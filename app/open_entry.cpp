@@ -1,14 +1,29 @@
-#include "dirwin/open_entry.h"
+#include "app/open_entry.h"
 
 #include <cstring>
 
-#include "app/app_state.h"
-#include "app/mdi_child.h"
 #include "endoom/endoom_window.h"
 #include "lumps.h"
 #include "map/map_window.h"
 #include "palette/palette_window.h"
 #include "texture/texture_window.h"
+#include "ui/app_state.h"
+#include "ui/entry_ref.h"
+#include "ui/mdi_child.h"
+
+namespace {
+
+// The window of that class that shows entry index comes to the front; without one, a new one
+// opens on the entry.
+void ShowEntryWindow(const char* className, int32_t index)
+{
+    if (HWND open = FindChildShowing(className, index))
+        ActivateChild(open);
+    else
+        CreateEntryWindow(className, RefToEntry(*app.currentWad, index));
+}
+
+}  // namespace
 
 void OpenEntryWindow(int32_t index)
 {
@@ -23,31 +38,21 @@ void OpenEntryWindow(int32_t index)
     // Namespaces and maps decide what an entry is: it is typed in its place in the directory.
     switch (LumpsTypeEntry(wad, index)) {
     case LumpsType::endoom:
-        if (HWND open = FindChildShowing("MDIEndoomChild", index))
-            ActivateChild(open);
-        else
-            CreateEndoomWindow(index);
+        ShowEntryWindow(kEndoomWindowClass, index);
         break;
     case LumpsType::mapMarker:
     case LumpsType::mapLump: {
         // A map's window follows its marker, whichever of its entries was opened.
         LumpsMapRange map;
-        if (!LumpsFindMap(wad, index, &map))
-            break;
-        if (HWND open = FindChildShowing(kMapWindowClass, map.marker))
-            ActivateChild(open);
-        else
-            CreateMapWindow(map.marker);
+        if (LumpsFindMap(wad, index, &map))
+            ShowEntryWindow(kMapWindowClass, map.marker);
         break;
     }
     case LumpsType::picture:
     case LumpsType::flat:
     case LumpsType::rawScreen:
     case LumpsType::textures:
-        if (HWND open = FindChildShowing("MDITextureChild", index))
-            ActivateChild(open);
-        else
-            CreateTextureWindow(index);
+        ShowEntryWindow(kTextureWindowClass, index);
         break;
     default:
         break;

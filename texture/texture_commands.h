@@ -21,6 +21,7 @@ struct TextureLump {
 // Carries out Cut, Copy, Paste, New, Delete or Rename on the selected textures (ascending indices
 // into lump.textures). When the textures change they are written back into the entry (PNAMES too
 // when names were added to it; a document without PNAMES gets one), the document is marked
-// changed and true comes back, with select the textures to select in the list read again.
+// changed with one notice to the other windows, and true comes back, with select the textures to
+// select in the list read again.
 bool RunTextureCommand(HWND window, int command, const TextureLump& lump,
                        const std::vector<int32_t>& selected, std::vector<int32_t>* select);

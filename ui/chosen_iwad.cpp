@@ -1,12 +1,11 @@
-#include "iwad/chosen_iwad.h"
+#include "ui/chosen_iwad.h"
 
 #include <cstring>
 #include <string>
 
-#include "app/app_state.h"
 #include "fosker.h"
-#include "iwad/iwad_settings.h"
 #include "pellam.h"
+#include "ui/app_state.h"
 
 namespace {
 
@@ -28,7 +27,7 @@ const char* ChosenIwadPath()
     if (!app.useIwad || app.iwadIndex < 0 || app.iwadIndex >= kIwadSlotCount)
         return nullptr;
     const char* path = app.iwadSlots[app.iwadIndex].path;
-    if (path == nullptr || path[0] == '\0' || std::strncmp(path, kEmptySlot, sizeof kEmptySlot - 1) == 0)
+    if (path == nullptr || path[0] == '\0' || IsEmptySlot(path))
         return nullptr;
     return path;
 }

@@ -1,11 +1,12 @@
-#include "app/file_dialogs.h"
+#include "ui/file_dialogs.h"
 
 #include <cderr.h>
 #include <commdlg.h>
 
 #include <cstring>
 
-#include "app/app_state.h"
+#include "ui/app_state.h"
+#include "ui/message_box.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ bool RunFileDialog(Kind kind, char* path, const char* filter, const char* defaul
         return true;
     path[0] = '\0';
     if (tooLong)
-        MessageBoxA(fileDialog.hwndOwner, refusal, "Tarvok", MB_ICONWARNING);
+        Tell(fileDialog.hwndOwner, refusal, MB_ICONWARNING);
     return false;
 }
 
