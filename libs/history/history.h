@@ -80,8 +80,9 @@ bool HistoryDeleteEntries(History* history, const int32_t* indices);
 
 // New entries (no negative size, data for a positive size; id 0, or one that an entry of this
 // record had): HistoryPutEntries puts entries[k] at indices[k] as PellamPutEntries does,
-// HistoryInsertEntries puts them before the entry at index as PellamInsertEntries does. On true the record owns their
-// bytes and entries is emptied; their ids are in the record's entryIds at their indices.
+// HistoryInsertEntries puts them before the entry at index as PellamInsertEntries does. On true
+// the record owns their bytes and entries is emptied; their ids are in the record's entryIds at
+// their indices.
 bool HistoryPutEntries(History* history, const std::vector<int32_t>& indices,
                        std::vector<PellamEntry>& entries);
 bool HistoryInsertEntries(History* history, int32_t index, std::vector<PellamEntry>& entries);

@@ -14,9 +14,10 @@ void FailAllocationAfter(int64_t count);
 bool AllocationFailed();
 
 // Runs call(arm), which makes its inputs, calls arm() and then the calls under test, and answers
-// whether they succeeded: with every allocation after arm() failing, then all but the first,
-// the first two, ..., until a run needs no more than it is let through. After each run that met the failure, check(succeeded)
-// sees the state it left. Returns the number of those runs.
+// whether they succeeded: with every allocation after arm() failing, then every one after the
+// first, after the first two, ..., until a run needs no more than it is let through. After each
+// run that met a failure, check(succeeded) sees the state it left. Returns the number of those
+// runs.
 template <typename Call, typename Check>
 int ForEachAllocationFailure(Call call, Check check)
 {

@@ -103,8 +103,8 @@ TEST_F(HistoryTest, UndoPutsTheRecordBackExactlyAndRedoGivesWhatTheStepGave)
         {"Change IWAD/PWAD", [](History* h) { return HistorySetWadType(h, WadTypeValue("IWAD")); }},
         {"Paste over map",
          [](History* h) {
-             return Insert(h, 4, {"MAP02", "THINGS"}) && HistoryRenameEntry(h, 4, "E1\0\0\0\0\0\0") &&
-                    Delete(h, {1, 2, 3});
+             return Insert(h, 4, {"MAP02", "THINGS"}) &&
+                    HistoryRenameEntry(h, 4, "E1\0\0\0\0\0\0") && Delete(h, {1, 2, 3});
          }},
         {"New bytes twice, a delete, new bytes at the same index for another entry",
          [](History* h) {

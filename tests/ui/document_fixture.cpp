@@ -1,5 +1,6 @@
 #include "tests/ui/document_fixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,7 +22,7 @@ void FillDocument(const std::vector<FixtureEntry>& entries, const std::string& t
     std::vector<PellamEntry> made(entries.size(), PellamEntry{});
     for (size_t i = 0; i < entries.size(); ++i) {
         const FixtureEntry& fixture = entries[i];
-        std::memcpy(made[i].name, fixture.name.data(), fixture.name.size() < 8 ? fixture.name.size() : 8);
+        std::memcpy(made[i].name, fixture.name.data(), std::min<size_t>(fixture.name.size(), 8));
         made[i].size = fixture.size < 0 ? static_cast<int32_t>(fixture.data.size()) : 0;
         if (made[i].size > 0) {
             made[i].data = static_cast<uint8_t*>(std::malloc(fixture.data.size()));
