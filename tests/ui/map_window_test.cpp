@@ -10,6 +10,7 @@
 
 #include "dirwin/entry_list.h"
 #include "fosker.h"
+#include "lumps.h"
 #include "map/map_window.h"
 #include "pellam.h"
 #include "resource.h"
@@ -123,10 +124,14 @@ struct Projection {
     double Y(double y) const { return top + height / 2 - (y - centreY) * scale; }
 };
 
+struct ReadThing {
+    int x, y, type;
+};
+
 struct ReadMap {
     std::vector<std::pair<int, int>> vertices;
     std::vector<std::pair<int, int>> lines;
-    std::vector<std::pair<int, int>> things;
+    std::vector<ReadThing> things;
 };
 
 ReadMap ReadMapBytes(int marker)
@@ -148,7 +153,8 @@ ReadMap ReadMapBytes(int marker)
         map.lines.push_back({U16(lineBytes + at), U16(lineBytes + at + 2)});
     const auto [thingBytes, thingSize] = lump("THINGS");
     for (size_t at = 0; at + 10 <= thingSize; at += 10)
-        map.things.push_back({S16(thingBytes + at), S16(thingBytes + at + 2)});
+        map.things.push_back(
+            {S16(thingBytes + at), S16(thingBytes + at + 2), S16(thingBytes + at + 6)});
     return map;
 }
 
@@ -325,8 +331,10 @@ PixelCheck CheckPixels(const Shot& shot, const Plan& plan, const ReadMap& map, c
             const bool nearLine = std::any_of(segments.begin(), segments.end(), [&](const Segment& s) {
                 return Distance(x, y, s) < 3;
             });
+            // A thing is a square of its size, never less than 3 pixels.
             const bool nearThing = std::any_of(map.things.begin(), map.things.end(), [&](const auto& t) {
-                return std::abs(p.X(t.first) - x) < 5 && std::abs(p.Y(t.second) - y) < 5;
+                const double reach = std::max(3.0, 2 * LumpsThingRadius(t.type) * p.scale) / 2 + 2;
+                return std::abs(p.X(t.x) - x) < reach && std::abs(p.Y(t.y) - y) < reach;
             });
             if (nearLine || nearThing)
                 continue;
@@ -557,22 +565,18 @@ TEST_F(MapWindowTest, TheWheelZoomsAroundThePointerDraggingPansHomeFitsAndPlusAn
     const Shot fitted = Capture(map);
     const Plan plan = FindPlan(fitted);
     const Projection p = FitProjection(ReadMapBytes(0), plan.rect);
-    // The marks on the plan: the centre of each 5x5 square of one colour, the monster first.
+    // The marks on the plan: the centre of the square of each thing's colour, the monster first.
     const auto marks = [&](const Shot& shot) {
         std::vector<POINT> found;
         for (COLORREF wanted : {fitted.At(Pixel(p.X(400)), Pixel(p.Y(400))),
                                 fitted.At(Pixel(p.X(700)), Pixel(p.Y(600)))}) {
-            POINT mark = {-1, -1};
-            for (int y = plan.rect.top + 2; y < plan.rect.bottom - 2; ++y)
-                for (int x = plan.rect.left + 2; x < plan.rect.right - 2; ++x) {
-                    bool square = true;
-                    for (int dy = -2; dy <= 2 && square; ++dy)
-                        for (int dx = -2; dx <= 2 && square; ++dx)
-                            square = shot.At(x + dx, y + dy) == wanted;
-                    if (square)
-                        mark = {x, y};
-                }
-            found.push_back(mark);
+            RECT box = {LONG_MAX, LONG_MAX, -1, -1};
+            for (int y = plan.rect.top; y < plan.rect.bottom; ++y)
+                for (int x = plan.rect.left; x < plan.rect.right; ++x)
+                    if (shot.At(x, y) == wanted)
+                        box = {std::min<LONG>(box.left, x), std::min<LONG>(box.top, y),
+                               std::max<LONG>(box.right, x + 1), std::max<LONG>(box.bottom, y + 1)};
+            found.push_back({(box.left + box.right) / 2, (box.top + box.bottom) / 2});
         }
         return found;
     };
