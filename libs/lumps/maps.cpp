@@ -159,15 +159,21 @@ constexpr ThingKindRow kThingKinds[] = {
     {3006, kMonster},
 };
 
+// The row of a table sorted by type for that type; null when it has none.
+template <typename Row, size_t N>
+const Row* FindThingRow(const Row (&table)[N], int32_t type)
+{
+    const Row* row = std::lower_bound(std::begin(table), std::end(table), type,
+                                      [](const Row& r, int32_t wanted) { return r.type < wanted; });
+    return row != std::end(table) && row->type == type ? row : nullptr;
+}
+
 }  // namespace
 
 LumpsThingKind LumpsThingKindOf(int32_t type)
 {
-    const ThingKindRow* end = std::end(kThingKinds);
-    const ThingKindRow* row = std::lower_bound(
-        std::begin(kThingKinds), end, type,
-        [](const ThingKindRow& r, int32_t wanted) { return r.type < wanted; });
-    return row != end && row->type == type ? row->kind : LumpsThingKind::other;
+    const ThingKindRow* row = FindThingRow(kThingKinds, type);
+    return row != nullptr ? row->kind : LumpsThingKind::other;
 }
 
 namespace {
@@ -196,9 +202,6 @@ constexpr ThingRadiusRow kThingRadii[] = {
 
 int32_t LumpsThingRadius(int32_t type)
 {
-    const ThingRadiusRow* end = std::end(kThingRadii);
-    const ThingRadiusRow* row = std::lower_bound(
-        std::begin(kThingRadii), end, type,
-        [](const ThingRadiusRow& r, int32_t wanted) { return r.type < wanted; });
-    return row != end && row->type == type ? row->radius : kLumpsDefaultThingRadius;
+    const ThingRadiusRow* row = FindThingRow(kThingRadii, type);
+    return row != nullptr ? row->radius : kLumpsDefaultThingRadius;
 }
