@@ -778,6 +778,83 @@ TEST_F(MapWindowTest, SelectAllSelectsTheWholeMapInTheDirectoryWindowAndOpensItW
     EXPECT_EQ(FirstSelected(List()), 7);
 }
 
+// After Select All the directory window shows the whole map, also when it stood below the
+// entries in view: every one of its entries lies in the list's visible rows.
+TEST_F(MapWindowTest, SelectAllScrollsTheWholeMapIntoView)
+{
+    Start();
+    std::vector<FixtureEntry> entries;
+    for (int i = 0; i < 300; ++i)
+        entries.push_back({"F" + std::to_string(i), Bytes(1)});
+    OpenFixtureDocument(Joined(Joined(entries, SquareMap("MAP01")), entries));
+    HWND map = OpenFromList(300);
+    SendMessageA(List(), LB_SETTOPINDEX, 0, 0);
+    for (int first : {0, 600}) {
+        SCOPED_TRACE("the list's top at " + std::to_string(first));
+        ActivateChild(map);
+        SendMessageA(List(), LB_SETTOPINDEX, static_cast<WPARAM>(first), 0);
+        PressKey('A', true);
+        ASSERT_EQ(Active(), app.dirWnd);
+        RECT client;
+        GetClientRect(List(), &client);
+        const int rows = client.bottom / static_cast<int>(SendMessageA(List(), LB_GETITEMHEIGHT, 0, 0));
+        const int top = static_cast<int>(SendMessageA(List(), LB_GETTOPINDEX, 0, 0));
+        ASSERT_GE(rows, 6);
+        EXPECT_LE(top, 300);
+        EXPECT_GE(top + rows, 306);
+        EXPECT_EQ(SelectedEntries(List()).Count(), 6);
+    }
+}
+
+// At the fit each thing is a square of its size on the map, its radius by its type, but never
+// less than 3 pixels; a thing of less than a pixel is not drawn.
+TEST_F(MapWindowTest, ThingsAreDrawnAtTheirRadiusNeverSmallerThanAFewPixels)
+{
+    const struct {
+        const char* label;
+        int side;  // of the square map, the thing at its centre
+        int type;
+    } cases[] = {
+        {"a spider mastermind", 1024, 7},
+        {"a barrel", 1024, 2035},
+        {"an imp on a large map, at 3 pixels", 8000, 3001},
+        {"a barrel of less than a pixel", 32000, 2035},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Restart();
+        Start();
+        const int side = c.side;
+        OpenFixtureDocument(MapFixture("MAP01", {{0, 0}, {side, 0}, {side, side}, {0, side}},
+                                       {{0, 1}, {1, 2}, {2, 3}, {3, 0}},
+                                       {{side / 2, side / 2, c.type}}));
+        HWND map = OpenFromList(0);
+        const Shot shot = Capture(map);
+        const Plan plan = FindPlan(shot);
+        const Projection p = FitProjection(ReadMapBytes(0), plan.rect);
+        const double size = 2 * LumpsThingRadius(c.type) * p.scale;
+        // The pixels of the thing's colour: the ones that are neither background nor line.
+        const COLORREF line = shot.At(Pixel(p.X(side / 2)), Pixel(p.Y(0)));
+        RECT box = {LONG_MAX, LONG_MAX, -1, -1};
+        for (int y = plan.rect.top; y < plan.rect.bottom; ++y)
+            for (int x = plan.rect.left; x < plan.rect.right; ++x) {
+                const COLORREF pixel = shot.At(x, y);
+                if (pixel != plan.background && pixel != line)
+                    box = {std::min<LONG>(box.left, x), std::min<LONG>(box.top, y),
+                           std::max<LONG>(box.right, x + 1), std::max<LONG>(box.bottom, y + 1)};
+            }
+        if (size < 1) {
+            EXPECT_EQ(box.right, -1) << "drawn at " << size << " pixels";
+            continue;
+        }
+        const double expected = std::max(3.0, size);
+        EXPECT_NEAR(box.right - box.left, expected, 1.5);
+        EXPECT_NEAR(box.bottom - box.top, expected, 1.5);
+        EXPECT_NEAR((box.left + box.right) / 2.0, p.X(side / 2), 1);
+        EXPECT_NEAR((box.top + box.bottom) / 2.0, p.Y(side / 2), 1);
+    }
+}
+
 // Copy, then Paste in the directory window; Cut; Paste over a map, refused, declined and done;
 // saved and loaded again, the WAD holds exactly the entries of a model kept beside it.
 TEST_F(MapWindowTest, CopyCutAndPasteOverCarryWholeMapsIntoTheSavedWad)
