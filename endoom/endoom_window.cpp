@@ -462,7 +462,7 @@ bool OnCreate(HWND window, LPARAM createParam)
     editor->minTrackSize = {
         frame.cx + kMinColumns * editor->cell.cx + 2 * kMargin + GetSystemMetrics(SM_CXVSCROLL),
         frame.cy + kMinRows * editor->cell.cy + 2 * kMargin + GetSystemMetrics(SM_CYHSCROLL)};
-    MoveWindow(window, 0, 0, frame.cx + content.cx, frame.cy + content.cy, FALSE);
+    OpenAtSize(window, {frame.cx + content.cx, frame.cy + content.cy});
     endoomAnsiProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EndoomTypingProc)));
     return true;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -328,7 +329,8 @@ bool OnCreate(HWND window, LPARAM createParam)
     view->font = CreateChildListFont();
     CreateDrawingTools(*view);
     ComputeLayout(window, *view);
-    MoveWindow(window, 0, 0, view->minTrackSize.x, view->minTrackSize.y, FALSE);
+    // The plan shows more of the map the larger it is: the window takes the whole MDI client.
+    OpenAtSize(window, {std::numeric_limits<LONG>::max(), std::numeric_limits<LONG>::max()});
     view->info = CreateChildControl(window, "static", kInfoStyle, IDC_MAPINFO, kMargin, kMargin,
                                     view->plan.right - kMargin, view->infoHeight);
     if (view->info == nullptr)

@@ -49,6 +49,7 @@ struct TextureWindow {
     int infoHeight;
     int listWidth;
     POINT minTrackSize;
+    SIZE minArea;  // the picture's area at the smallest tracking size
     RECT area;  // where the picture goes, in client coordinates
 
     // A texture lump's textures, the patch names they were read through, and where the patches
@@ -373,11 +374,10 @@ void ComputeLayout(HWND window, TextureWindow& w)
     w.infoHeight = lineHeight * 3 / 2;
     w.listWidth = w.kind == Kind::textures ? GetSystemMetrics(SM_CXVSCROLL) + 10 * charWidth : 0;
     // The smallest area shows a 320x200 screen at 1x.
-    const int areaWidth = std::max(64 * charWidth, 320);
-    const int areaHeight = std::max(16 * lineHeight, 200);
+    w.minArea = {std::max(64 * charWidth, 320), std::max(16 * lineHeight, 200)};
     RECT outer = {0, 0,
-                  kMargin + (w.listWidth > 0 ? w.listWidth + kMargin : 0) + areaWidth + kMargin,
-                  w.infoHeight + 2 * kMargin + areaHeight + kMargin};
+                  kMargin + (w.listWidth > 0 ? w.listWidth + kMargin : 0) + w.minArea.cx + kMargin,
+                  w.infoHeight + 2 * kMargin + w.minArea.cy + kMargin};
     AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)), FALSE,
                        static_cast<DWORD>(GetWindowLongA(window, GWL_EXSTYLE)));
     w.minTrackSize = {outer.right - outer.left, outer.bottom - outer.top};
@@ -480,6 +480,9 @@ bool OnCreate(HWND window, LPARAM lParam)
         w->shownTexture = TextureToShow(*w);
     }
     MakePicture(*w);
+    // Large enough to show the picture whole at 1:1 (the WM_SIZE places the controls).
+    OpenAtSize(window, {w->minTrackSize.x + std::max<LONG>(0, w->image.width - w->minArea.cx),
+                        w->minTrackSize.y + std::max<LONG>(0, w->image.height - w->minArea.cy)});
     RECT client;
     GetClientRect(window, &client);
     PlaceControls(window, *w, client.right, client.bottom);
