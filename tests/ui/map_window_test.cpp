@@ -714,7 +714,9 @@ TEST_F(MapWindowTest, TheWindowFollowsEditsOfItsMapInTheDirectoryWindow)
         ASSERT_TRUE(IsWindow(map));
         EXPECT_EQ(Info(map), c.info);
         // The row of the square's bottom line, far below the message in the plan's middle: drawn
-        // while the map is, empty when the window shows a warning instead.
+        // while the map is, empty when the window shows a warning instead. The map window in
+        // front, so that the directory window covers none of it.
+        ActivateChild(map);
         const Shot after = Capture(map);
         const bool drawn = c.info.find("lines") != std::string::npos;
         const int bottom = Pixel(fit.Y(0));
@@ -725,6 +727,12 @@ TEST_F(MapWindowTest, TheWindowFollowsEditsOfItsMapInTheDirectoryWindow)
             EXPECT_GT(stale, 0);
         else
             EXPECT_EQ(stale, 0);
+        // A map drawn anew shows the edited lumps, nothing kept of the picture before.
+        if (drawn) {
+            const PixelCheck check = CheckPixels(after, plan, ReadMapBytes(Find("MAP01")), fit);
+            EXPECT_EQ(check.linesMissing, 0);
+            EXPECT_EQ(check.strayPixels, 0);
+        }
         // Without its map the window's commands refuse, saying why.
         if (c.info.rfind("MAP01 is no longer", 0) == 0) {
             ActivateChild(map);
