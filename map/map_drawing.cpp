@@ -139,6 +139,8 @@ void DrawThings(const MapWindow& view)
         const LONG right = std::min(view.plan.right, Round(x + half));
         const LONG top = std::max(view.plan.top, Round(y - half));
         const LONG bottom = std::min(view.plan.bottom, Round(y + half));
+        if (left >= right || top >= bottom)
+            continue;  // beyond an edge of the plan
         const uint32_t colour = BitmapPixel(kThingColors[view.thingKinds[i]]);
         for (LONG row = top; row < bottom; ++row)
             std::fill(view.picture.bits + row * stride + left,

@@ -863,6 +863,30 @@ TEST_F(MapWindowTest, ThingsAreDrawnAtTheirRadiusNeverSmallerThanAFewPixels)
     }
 }
 
+// Zoomed in around the centre, a thing beside the centre's row lies past the plan's left or right
+// edge, and one above or below its column past the top or bottom: none is drawn, nothing else
+// changes.
+TEST_F(MapWindowTest, ThingsBeyondAnEdgeOfThePlanAreNotDrawn)
+{
+    Start();
+    OpenFixtureDocument(MapFixture("MAP01", {{0, 0}, {1024, 0}, {1024, 1024}, {0, 1024}},
+                                   {{0, 1}, {1, 2}, {2, 3}, {3, 0}},
+                                   {{100, 512, 3004}, {924, 512, 3004}, {512, 100, 3004},
+                                    {512, 924, 3004}}));
+    HWND map = OpenFromList(0);
+    const Shot fitted = Capture(map);
+    const Plan plan = FindPlan(fitted);
+    const Projection p = FitProjection(ReadMapBytes(0), plan.rect);
+    const COLORREF monster = fitted.At(Pixel(p.X(100)), Pixel(p.Y(512)));
+    for (int i = 0; i < 12; ++i)
+        PressKey(VK_ADD);
+    const Shot zoomed = Capture(map);
+    for (int y = plan.rect.top; y < plan.rect.bottom; ++y)
+        for (int x = plan.rect.left; x < plan.rect.right; ++x)
+            ASSERT_NE(zoomed.At(x, y), monster) << "a thing drawn at " << x << "," << y;
+    EXPECT_TRUE(Shown().empty());
+}
+
 // Copy, then Paste in the directory window; Cut; Paste over a map, refused, declined and done;
 // saved and loaded again, the WAD holds exactly the entries of a model kept beside it.
 TEST_F(MapWindowTest, CopyCutAndPasteOverCarryWholeMapsIntoTheSavedWad)
