@@ -1,7 +1,7 @@
 // Written by res/make-screen-font: do not edit.
-// Glyphs from Terminus Font, Copyright (C) 2019 Dimitar Toshkov Zhekov, under the
-// SIL Open Font License, Version 1.1 (res/screen-font-OFL.txt); converted to this
-// table, which stays under that licence.
+// Glyphs from Terminus Font, Copyright (C) 2019 Dimitar Toshkov Zhekov,
+// under the SIL Open Font License, Version 1.1 (res/screen-font-OFL.txt);
+// converted to this table, which stays under that licence.
 #include "endoom/screen_font.h"
 
 const uint8_t kScreenFont[256][kGlyphHeight] = {

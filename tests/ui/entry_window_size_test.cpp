@@ -110,7 +110,8 @@ TEST_F(EntryWindowSizeTest, EntryWindowsOpenWithinASmallerMdiClient)
         const RECT placed = InMdiClient(window);
         EXPECT_EQ(placed.left, 0) << WindowText(window);
         EXPECT_EQ(placed.top, 0) << WindowText(window);
-        EXPECT_EQ(placed.right, std::max(room.right, limits.ptMinTrackSize.x)) << WindowText(window);
+        EXPECT_EQ(placed.right, std::max(room.right, limits.ptMinTrackSize.x))
+            << WindowText(window);
         EXPECT_EQ(placed.bottom, std::max(room.bottom, limits.ptMinTrackSize.y))
             << WindowText(window);
     }

@@ -805,7 +805,8 @@ TEST_F(MapWindowTest, SelectAllScrollsTheWholeMapIntoView)
         ASSERT_EQ(Active(), app.dirWnd);
         RECT client;
         GetClientRect(List(), &client);
-        const int rows = client.bottom / static_cast<int>(SendMessageA(List(), LB_GETITEMHEIGHT, 0, 0));
+        const int itemHeight = static_cast<int>(SendMessageA(List(), LB_GETITEMHEIGHT, 0, 0));
+        const int rows = client.bottom / itemHeight;
         const int top = static_cast<int>(SendMessageA(List(), LB_GETTOPINDEX, 0, 0));
         ASSERT_GE(rows, 6);
         EXPECT_LE(top, 300);
