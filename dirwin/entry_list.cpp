@@ -67,9 +67,19 @@ void InsertItems(HWND list, int32_t first, int32_t end)
 // many items a refill costs less.
 constexpr int32_t kMostItemsChangedInPlace = 512;
 
-// The list changed by change with redraw off, then left as a refill leaves it: the directory's
-// names, item 0 alone selected (the caret on it, no anchor), the top of the list shown. Redraw
-// stays off throughout: without it a long directory repaints once per item.
+// What every command leaves: item 0 alone selected, the caret and the anchor on it, and the top
+// of the list shown, as a refill leaves them.
+void SelectFirstAtTop(HWND list)
+{
+    SendMessageA(list, LB_SETSEL, FALSE, -1);
+    SendMessageA(list, LB_SETSEL, TRUE, 0);
+    SendMessageA(list, LB_SETANCHORINDEX, 0, 0);
+    SendMessageA(list, LB_SETCARETINDEX, 0, FALSE);
+    SendMessageA(list, LB_SETTOPINDEX, 0, 0);
+}
+
+// The list changed by change, then left as a refill leaves it. Redraw stays off throughout:
+// without it a long directory repaints once per item.
 template <typename Change>
 void ChangeItems(HWND window, Change change)
 {
@@ -83,11 +93,7 @@ void ChangeItems(HWND window, Change change)
         SendMessageA(list, LB_RESETCONTENT, 0, 0);
         InsertItems(list, 0, EntryCount());
     }
-    SendMessageA(list, LB_SETSEL, FALSE, -1);
-    SendMessageA(list, LB_SETSEL, TRUE, 0);
-    SendMessageA(list, LB_SETANCHORINDEX, static_cast<WPARAM>(-1), 0);
-    SendMessageA(list, LB_SETCARETINDEX, 0, FALSE);
-    SendMessageA(list, LB_SETTOPINDEX, 0, 0);
+    SelectFirstAtTop(list);
     SendMessageA(list, WM_SETREDRAW, TRUE, 0);
     // Turning redraw on does not repaint by itself on every Windows version.
     InvalidateRect(list, nullptr, TRUE);
@@ -156,7 +162,9 @@ void ListEntryRenamed(HWND window, int32_t index)
 
 void ListSelectionReset(HWND window)
 {
-    ChangeItems(window, [](HWND) {});
+    // No item changes, so redraw stays on: turning it back on updates the scroll bar, which
+    // costs as much as the one scroll to the top.
+    SelectFirstAtTop(GetDlgItem(window, IDC_ENTRYLIST));
 }
 
 int FirstSelected(HWND list)

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-// Refills the entry list of the directory window from currentWad and selects item 0 alone, with
-// the top of the list shown.
+// Refills the entry list of the directory window from currentWad and selects item 0 alone (the
+// caret and the anchor on it), with the top of the list shown.
 void FillEntryList(HWND window);
 
 // After a command, the list follows the directory by the items that changed and is then left as

@@ -616,6 +616,7 @@ TEST_F(EditCommandsTest, EachCommandChangesOnlyItsItemsAndLeavesTheListAsARefill
         EXPECT_EQ(SelectedItems(), std::vector<int>{0});
         EXPECT_EQ(SendMessageA(List(), LB_GETTOPINDEX, 0, 0), 0);
         EXPECT_EQ(SendMessageA(List(), LB_GETCARETINDEX, 0, 0), 0);
+        EXPECT_EQ(SendMessageA(List(), LB_GETANCHORINDEX, 0, 0), 0);
     }
     UnhookWindowsHookEx(hook);
 }
