@@ -193,7 +193,8 @@ void ImportLump(const DirView& view, const EntrySelection& selection)
     if (index < 0)
         return;
     char path[kPathSize] = "";
-    if (!ChooseLumpToImport(path))
+    const std::vector<uint32_t> meant = EntryIdsOf(*app.currentWad, index, index + 1);
+    if (!ChooseLumpToImport(path) || ChangedUnderDialog(view, meant, index))
         return;
     // The file's size first, so that a lump too large is refused before it is read; its bytes
     // once read, whose size is the one that counts.
@@ -225,7 +226,7 @@ void ImportLump(const DirView& view, const EntrySelection& selection)
     FinishEdit(view);
 }
 
-void ExportLump(const DirView&, const EntrySelection& selection)
+void ExportLump(const DirView& view, const EntrySelection& selection)
 {
     const int sole = SoleSelected(selection, "Unable to export. Select one entry to rename.");
     if (sole < 0)
@@ -235,7 +236,8 @@ void ExportLump(const DirView&, const EntrySelection& selection)
                 MB_ICONWARNING))
         return;
     char path[kPathSize] = "";
-    if (!ChooseLumpToExport(path))
+    const std::vector<uint32_t> meant = EntryIdsOf(*app.currentWad, sole, sole + 1);
+    if (!ChooseLumpToExport(path) || ChangedUnderDialog(view, meant, sole))
         return;
     // The open WAD's file would become this one lump, while the document still counts as saved.
     if (Refused(app.currentPath[0] != '\0' && SameFile(path, app.currentPath),

@@ -10,6 +10,7 @@
 #include "resource.h"
 #include "tests/ui/document_fixture.h"
 #include "tests/ui/harness.h"
+#include "ui/entry_ref.h"
 
 using namespace ui;
 
@@ -397,6 +398,47 @@ TEST_F(EditCommandsTest, RenameWritesAllEightNameBytesAndCancelChangesNothing)
     EXPECT_EQ(EntryBytes(*app.currentWad, 2), Bytes(1)) << "the data stays";
     EXPECT_EQ(ListItems(), (std::vector<std::string>{"E0", "AB", "TEXTURE1"}));
     EXPECT_EQ(SelectedItems(), std::vector<int>{0});
+}
+
+// A command whose entry went while its dialog was open (here deleted through the library, as
+// nothing of the program's own can do now) changes nothing, not the entry that took its place,
+// and says so.
+TEST_F(EditCommandsTest, ACommandWhoseEntryWentUnderItsDialogChangesNothing)
+{
+    Start();
+    const std::string lump = TestFolder() + "in.lmp";
+    WriteFile(lump, Bytes(7));
+    const std::string out = TestFolder() + "out.lmp";
+    const struct {
+        const char* label;
+        int command;
+        const char* dialog;
+        const char* fileName;  // typed into a file dialog, or null for a name dialog
+    } cases[] = {
+        {"New Entry", IDM_NEWENTRY, kNewEntryDialog, nullptr},
+        {"Rename", IDM_RENAMEENTRY, kRenameDialog, nullptr},
+        {"Import", IDM_IMPORT, kImportDialog, lump.c_str()},
+        {"Export", IDM_EXPORT, kExportDialog, out.c_str()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Open(TenEntries());
+        Select({3});
+        Expect(c.dialog, Inspect(
+                             [&](HWND dialog) {
+                                 PellamDeleteEntry(app.currentWad, 3);
+                                 if (c.fileName != nullptr)
+                                     SendDlgItemMessageA(dialog, 0x47C, WM_SETTEXT, 0,
+                                                         reinterpret_cast<LPARAM>(c.fileName));
+                                 Expect(kChangedUnderBox, Press(IDOK));
+                             },
+                             IDOK));
+        Command(c.command);
+        EXPECT_EQ(RecordNames(), Names({0, 1, 2, 4, 5, 6, 7, 8, 9}));
+        EXPECT_EQ(EntryBytes(*app.currentWad, 3), TenEntries()[4].data) << "E4 as it was";
+        EXPECT_EQ(app.docSaved, 1);
+        EXPECT_EQ(GetFileAttributesA(out.c_str()), INVALID_FILE_ATTRIBUTES);
+    }
 }
 
 TEST_F(EditCommandsTest, ChangeTypeSwitchesTheTagAsOneValueAndKeepsTheSelection)
