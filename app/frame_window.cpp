@@ -392,9 +392,9 @@ static bool OnCommand(HWND frame, int command)
 }
 
 // Windows delivers close and log-off requests inside a box's or dialog's modal loop, where they
-// must not close the document under the command that opened it.
-// A close request inside a modal window waits until the frame is enabled again, when the command
-// that opened the window has finished or goes on to its next window (and the request waits again).
+// must not close the document under the command that opened it. A close request inside a modal
+// window waits until the frame is enabled again, when the command that opened the window has
+// finished or goes on to its next window (and the request waits again).
 static bool closePutOff;
 
 static void CarryOutPutOffClose(HWND frame)

@@ -15,8 +15,8 @@
 #include "resource.h"
 #include "ui/app_state.h"
 #include "ui/document.h"
-#include "ui/entry_ref.h"
 #include "ui/dropped_files.h"
+#include "ui/entry_ref.h"
 #include "ui/file_dialogs.h"
 #include "ui/message_box.h"
 #include "ui/name_dialogs.h"
@@ -153,8 +153,8 @@ void NewEntry(const DirView& view, const EntrySelection& selection)
         ChangedUnderDialog(view, meant, position))
         return;
     const Hourglass busy;
-    if (PellamInsertEntry(app.currentWad, position, nameBuffer))
-        ListEntriesInserted(view.window, position, 1);
+    const bool inserted = PellamInsertEntry(app.currentWad, position, nameBuffer);
+    ListEntriesInserted(view.window, position, inserted ? 1 : 0);
     FinishEdit(view);
 }
 
