@@ -197,8 +197,8 @@ bool OnCreate(HWND window, LPARAM createParam)
     SoundWindow* w = AttachEntryRecord<SoundWindow>(window, createParam);
     if (w == nullptr)
         return false;
-    w->info = CreateChildControl(window, "Static", SS_LEFT | SS_NOPREFIX, IDC_SOUNDINFO, 0, 0,
-                                 0, 0);
+    w->info = CreateChildControl(window, "Static", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX,
+                                 IDC_SOUNDINFO, 0, 0, 0, 0);
     const auto font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     SendMessageA(w->info, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     HDC dc = GetDC(window);
