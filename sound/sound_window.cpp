@@ -18,7 +18,7 @@
 namespace {
 
 constexpr int kMargin = 10;
-constexpr int kInfoLines = 2;  // the summary, and what is wrong with a damaged lump
+constexpr int kInfoLines = 3;  // the summary (two lines for music), and a damaged lump's fault
 
 enum class Shown : uint8_t { nothing, digital, speaker, music };
 
@@ -239,6 +239,9 @@ LRESULT CALLBACK SoundWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
             return 0;
         }
         break;
+    case WM_CTLCOLORSTATIC:  // the info text on the window's white
+        SetBkColor(reinterpret_cast<HDC>(wParam), RGB(255, 255, 255));
+        return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
     case WM_COMMAND:
         if (w != nullptr)
             OnCommand(window, *w, LOWORD(wParam));
