@@ -1,8 +1,9 @@
 // The sound window under Wine, in the running program with freedoom2.wad open, its window 1000 x
 // 500 pixels on the screen: the waveform drawn again and painted (a resize, which draws every
 // column anew) for the longest sound of the WAD and for a 10-minute 44.1 kHz sound put into the
-// document, against the 16 ms of one 60 Hz frame; and Export's file of every digital sound made
-// and written, without the file dialog (bench/sound_bench.cpp times sox on the same samples).
+// document, against the 16 ms of one 60 Hz frame, beside a default MDI child resized the same way;
+// and Export's file of every digital sound made and written, without the file dialog
+// (bench/sound_bench.cpp times sox on the same samples).
 //   sound_window_bench [WAD]   (default: the installed freedoom2.wad)
 #include <windows.h>
 
@@ -129,6 +130,8 @@ int main(int argc, char** argv)
     std::printf("%-56s %8.3f ms\n", "10-minute sound: window opened (read, pyramid, drawn)",
                 Milliseconds() - start);
     MeasureRepaint("waveform of a 10-minute 44.1 kHz sound", longWindow);
+    // The floor: the same resizes of a child that draws nothing of its own.
+    MeasureRepaint("a default MDI child, the same resizes", ui::CreateDefaultChild("floor"));
     MeasureExport(types);
     return EndBenchProgram(problems);
 }
