@@ -229,6 +229,27 @@ TEST_F(SoundTest, SaysWhatEachSoundIsAndWhatIsWrongWithADamagedOne)
 
 // The waveform: each pixel column from the lowest to the highest of its samples. A sound that is
 // full scale in its first half and silent in its second reaches the top row only on the left.
+// The rows of column x of the plot that are not white.
+std::vector<int> DrawnRows(HDC dc, const RECT& area, int x)
+{
+    std::vector<int> rows;
+    for (int y = area.top; y < area.bottom; ++y)
+        if (GetPixel(dc, area.left + x, y) != RGB(255, 255, 255))
+            rows.push_back(y - area.top);
+    return rows;
+}
+
+// The plot's place: below the info text, 10 pixels in from the other sides.
+RECT PlotArea(HWND window)
+{
+    RECT info;
+    GetWindowRect(GetDlgItem(window, IDC_SOUNDINFO), &info);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&info), 2);
+    RECT client;
+    GetClientRect(window, &client);
+    return {10, info.bottom + 10, client.right - 10, client.bottom - 10};
+}
+
 TEST_F(SoundTest, DrawsTheWaveformColumnByColumn)
 {
     Data samples(4000, 128);
@@ -238,13 +259,8 @@ TEST_F(SoundTest, DrawsTheWaveformColumnByColumn)
     HWND window = Open(0);
     ASSERT_NE(window, nullptr);
     UpdateWindow(window);
-    RECT info;
-    GetWindowRect(GetDlgItem(window, IDC_SOUNDINFO), &info);
-    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&info), 2);
-    RECT client;
-    GetClientRect(window, &client);
-    const RECT area = {10, info.bottom + 10, client.right - 10, client.bottom - 10};
-    const int middle = (area.top + area.bottom - 1) / 2;
+    const RECT area = PlotArea(window);
+    const int middle = (area.bottom - area.top - 1) / 2;
     HDC dc = GetDC(window);
     const int width = area.right - area.left;
     for (int x : {1, width / 4, width / 2 - 2}) {
@@ -253,14 +269,50 @@ TEST_F(SoundTest, DrawsTheWaveformColumnByColumn)
     }
     // Silence: one row drawn, across the middle.
     for (int x : {width / 2 + 2, width * 3 / 4, width - 2}) {
-        std::vector<int> drawn;
-        for (int y = area.top; y < area.bottom; ++y)
-            if (GetPixel(dc, area.left + x, y) != RGB(255, 255, 255))
-                drawn.push_back(y);
+        const std::vector<int> drawn = DrawnRows(dc, area, x);
         ASSERT_EQ(drawn.size(), 1u) << x;
         EXPECT_LE(std::abs(drawn.front() - middle), 1) << x;
     }
     ReleaseDC(window, dc);
+}
+
+// The tone steps: a low tone for the first half, a high one for the second, each one row high;
+// the piano roll: key 48 on channel 1 for the first half, a drum on key 72 for the second, the
+// lowest and the highest row of the keys the music spans.
+TEST_F(SoundTest, DrawsToneStepsAndNotesWhereTheyAre)
+{
+    const Data tones = soundtest::Join({Data(70, 10), Data(70, 110)});
+    const Data midi = soundtest::Join(
+        {MidiHeader(0, 1, 96), MidiTrack({0, 0x90, 48, 100, 96, 0x80, 48, 0, 0, 0x99, 72, 100,
+                                          96, 0x89, 72, 0, 0, 0xFF, 0x2F, 0})});
+    StartWith({{"DPSTEPS", SpeakerLump(tones)}, {"D_ROLL", midi}});
+    for (int index : {0, 1}) {
+        SCOPED_TRACE(index);
+        HWND window = Open(index);
+        ASSERT_NE(window, nullptr);
+        UpdateWindow(window);
+        const RECT area = PlotArea(window);
+        const int width = area.right - area.left;
+        const int height = area.bottom - area.top;
+        HDC dc = GetDC(window);
+        if (index == 0) {
+            const std::vector<int> left = DrawnRows(dc, area, width / 4);
+            const std::vector<int> right = DrawnRows(dc, area, width * 3 / 4);
+            ASSERT_EQ(left.size(), 1u);
+            ASSERT_EQ(right.size(), 1u);
+            EXPECT_GT(left.front(), right.front() + height / 2);  // tone 10 far below tone 110
+        } else {
+            const auto at = [&](int x, int y) { return GetPixel(dc, area.left + x, area.top + y); };
+            const COLORREF white = RGB(255, 255, 255), black = RGB(0, 0, 0);
+            const int low = height - 2, high = 1;  // inside the rows of keys 48 and 72
+            EXPECT_NE(at(width / 4, low), white);
+            EXPECT_NE(at(width / 4, low), black);
+            EXPECT_EQ(at(width / 4, high), white);
+            EXPECT_EQ(at(width * 3 / 4, high), black);
+            EXPECT_EQ(at(width * 3 / 4, low), white);
+        }
+        ReleaseDC(window, dc);
+    }
 }
 
 // Real data: a table of Freedoom's sounds and music, each exported as the file a player takes.
