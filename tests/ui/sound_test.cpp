@@ -371,36 +371,40 @@ TEST_F(SoundTest, ExportsMusAsMidi)
 
 // Every sound of freedoom2.wad through the command: a digital sound's WAV data is the lump's
 // samples without the padding, at its rate; a PC speaker sound's is 44,100 Hz for its ticks.
-TEST_F(SoundTest, ExportsEverySoundOfFreedoomAsItsSamples)
+// Opening, exporting and closing costs tens of milliseconds a sound under Wine, so the digital
+// and the PC speaker sounds are a test case each.
+class EverySoundTest : public SoundTest, public ::testing::WithParamInterface<LumpsType> {};
+
+TEST_P(EverySoundTest, ExportsItsSamples)
 {
     ASSERT_TRUE(StartWithFreedoom());
     const std::vector<LumpsType> types = LumpsTypeDirectory(*app.currentWad);
-    int digital = 0, speaker = 0, wrong = 0;
+    int sounds = 0, wrong = 0;
     for (int i = 0; i < app.currentWad->numEntries; ++i) {
-        const LumpsType type = types[static_cast<size_t>(i)];
-        if (type != LumpsType::dmxSound && type != LumpsType::speakerSound)
+        if (types[static_cast<size_t>(i)] != GetParam())
             continue;
+        ++sounds;
         HWND window = Open(i);
         const std::vector<uint8_t> lump = EntryBytes(i);
         const Wav wav = ReadWavByHand(Export("sound.wav"));
         bool right = window != nullptr && wav.read;
-        if (right && type == LumpsType::dmxSound) {
-            ++digital;
+        if (right && GetParam() == LumpsType::dmxSound) {
             const uint32_t count = Little(lump, 4, 4);
             right = wav.rate == Little(lump, 2, 2) &&
                     wav.data == Data(lump.begin() + 24, lump.begin() + 8 + count - 16);
         } else if (right) {
-            ++speaker;
             right = wav.rate == 44100 && wav.data.size() == Little(lump, 2, 2) * 44100u / 140;
         }
         if (!right && ++wrong <= 3)
             ADD_FAILURE() << i << ": not exported as its samples";
         SendMessageA(app.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0);
     }
-    EXPECT_EQ(digital, 103);
-    EXPECT_EQ(speaker, 107);
+    EXPECT_EQ(sounds, GetParam() == LumpsType::dmxSound ? 103 : 107);
     EXPECT_EQ(wrong, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Freedoom, EverySoundTest,
+                         ::testing::Values(LumpsType::dmxSound, LumpsType::speakerSound));
 
 // Import: WAV variants become DMX sounds as the library writes them, MIDI and MUS files are
 // stored as they are (and the window shows music then); a file that is none of these, or
