@@ -114,13 +114,12 @@ bool DrawsTheSame(const LumpsMap& a, const LumpsMap& b)
                       SameThing);
 }
 
-// Reads the map from the document again: its marker found by name, the lumps behind it, and
+// Reads the map from the document again: its marker found again, the lumps behind it, and
 // either what there is to draw or the message to show instead. The kept picture is drawn again
 // only when the reading draws something else.
 void ReadShownMap(MapWindow& view)
 {
     const WadRecord& wad = *app.currentWad;
-    const std::string name = EntryName(view.entry);
     const LumpsMap before = std::move(view.map);
     const bool drawnBefore = view.drawn;
     const std::string messageBefore = view.message;
@@ -129,7 +128,9 @@ void ReadShownMap(MapWindow& view)
     view.message.clear();
     LumpsMapRange range;
     std::string info;
-    if (!FindShownMap(view.entry, &range)) {
+    const bool found = FindShownMap(view.entry, &range);
+    const std::string name = EntryName(view.entry);  // as it is called now
+    if (!found) {
         view.message = MapMissing(view.entry);
         info = view.message;
     } else if (range.format == LumpsMapFormat::udmf) {
