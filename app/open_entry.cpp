@@ -6,6 +6,7 @@
 #include "lumps.h"
 #include "map/map_window.h"
 #include "palette/palette_window.h"
+#include "text/text_window.h"
 #include "texture/texture_window.h"
 #include "ui/app_state.h"
 #include "ui/entry_ref.h"
@@ -53,6 +54,9 @@ void OpenEntryWindow(int32_t index)
     case LumpsType::rawScreen:
     case LumpsType::textures:
         ShowEntryWindow(kTextureWindowClass, index);
+        break;
+    case LumpsType::text:
+        ShowEntryWindow(kTextWindowClass, index);
         break;
     default:
         break;
