@@ -154,7 +154,8 @@ bool ImportText(HWND edit, LumpsTextFormat* format)
     const LumpsResult decoded = LumpsDecodeText(data, static_cast<size_t>(size), &text, &read);
     std::free(data);
     if (decoded.status == LumpsStatus::refused) {
-        Tell(app.frameWnd, std::string(path) + " cannot be imported as text. " + decoded.reason,
+        Tell(app.frameWnd,
+             "Could not import " + std::string(path) + " as text. " + decoded.reason + ".",
              MB_ICONWARNING);
         return false;
     }

@@ -132,7 +132,8 @@ void WritePendingText(HWND window, TextWindow& text)
         LumpsEncodeText(shown.data(), shown.size(), text.format, previous, &bytes);
     if (encoded.status == LumpsStatus::refused)
         FatalError("Memory allocation failed");
-    text.note = encoded.reason;
+    if (!encoded.reason.empty())
+        text.note = encoded.reason + ".";
     if (!FoskerLumpFits(app.currentWad, index, static_cast<int64_t>(bytes.size()))) {
         text.note = "The text is too large for the WAD: it is not written.";
         text.pending = true;
@@ -171,7 +172,7 @@ void ReadEntryAgain(HWND window, TextWindow& text)
     const LumpsResult decoded = LumpsDecodeText(bytes.data, bytes.size, &shown, &format);
     if (decoded.status == LumpsStatus::refused) {
         ShowProblem(window, text,
-                    EntryName(text.entry) + " cannot be shown as text. " + decoded.reason);
+                    EntryName(text.entry) + " cannot be shown as text. " + decoded.reason + ".");
         return;
     }
     const bool wasShown = text.problem.empty();
