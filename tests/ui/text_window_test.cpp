@@ -207,6 +207,7 @@ TEST_F(TextWindowTest, TypedTextIsNeverLost)
     const struct {
         const char* context;
         std::function<void(TextWindowTest&, HWND)> after;  // what follows the typing at once
+        bool typedInactive = false;  // into a window that is not the active one (Close All)
     } cases[] = {
         {"Save", [](TextWindowTest&, HWND) { Command(IDM_SAVE); }},
         {"closing the window",
@@ -216,6 +217,12 @@ TEST_F(TextWindowTest, TypedTextIsNeverLost)
              EXPECT_TRUE(ChildrenOfClass(kTextWindowClass).empty());
              Command(IDM_SAVE);
          }},
+        {"closing a window that is not the active one",
+         [](TextWindowTest&, HWND window) {
+             SendMessageA(window, WM_CLOSE, 0, 0);
+             Command(IDM_SAVE);
+         },
+         true},
         {"closing the document",
          [](TextWindowTest&, HWND) {
              Expect("Save current wad before closing it?", Press(IDYES));
@@ -234,6 +241,12 @@ TEST_F(TextWindowTest, TypedTextIsNeverLost)
              EXPECT_FALSE(app.docSaved);
              Command(IDM_SAVE);
          }},
+        {"an entry selected in the directory",
+         [](TextWindowTest&, HWND) {
+             NotifyEntryList(1, LBN_SELCHANGE);
+             EXPECT_EQ(EntryBytes(*app.currentWad, "MAPINFO"), Ascii("typed map MAP01\n"));
+             Command(IDM_SAVE);
+         }},
         {"a pause",
          [](TextWindowTest&, HWND) {
              EXPECT_TRUE(PumpUntil([] {
@@ -248,6 +261,8 @@ TEST_F(TextWindowTest, TypedTextIsNeverLost)
         HWND window = OpenText({{"MAPINFO", Ascii("map MAP01\n")}, {"OTHER", Ascii("x")}});
         ASSERT_NE(window, nullptr);
         const std::string path = SaveAs("typed.wad");
+        if (c.typedInactive)
+            SendMessageA(app.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(app.dirWnd), 0);
         Select(window, 0, 0);
         Type(window, u"typed ");
         c.after(*this, window);
