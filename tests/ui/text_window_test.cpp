@@ -170,7 +170,8 @@ TEST_F(TextWindowTest, AnEditIsSavedInTheEntrysOwnLineBreaksAndCharset)
         std::vector<uint8_t> before;
         std::vector<uint8_t> after;  // with "new\r" typed at the start and "!" at the end
     } cases[] = {
-        {"LF", Ascii("map MAP01\n{\n}\n"), Ascii("new\nmap MAP01\n{\n}\n!")},
+        {"LF, a tab", Ascii("map MAP01\n{\n\tsky1 = \"SKY1\"\n}\n"),
+         Ascii("new\nmap MAP01\n{\n\tsky1 = \"SKY1\"\n}\n!")},
         {"CRLF", Ascii("a\r\nb"), Ascii("new\r\na\r\nb!")},
         {"mixed, mostly LF", Ascii("a\r\nb\nc\n"), Ascii("new\na\nb\nc\n!")},
         {"empty: CRLF", {}, Ascii("new\r\n!")},
@@ -389,6 +390,11 @@ TEST_F(TextWindowTest, TheFindDialogAndFindNext)
     PressKey(VK_F4);
     EXPECT_EQ(Selection(window), Range(6, 9));
     EXPECT_NE(Position(window).find("Passed the end of the text."), std::string::npos);
+
+    // Keys through the message loop reach the text: a tab is typed, not a move to a control.
+    PressKey(VK_TAB);
+    EXPECT_EQ(Shown(window), u"actor \t\r\nactor imp2\r\nactor Imp");
+    EXPECT_EQ(Position(window), "Ln 1, Col 8");
 }
 
 TEST_F(TextWindowTest, GoToLineUndoRedoAndWordWrap)
