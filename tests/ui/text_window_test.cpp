@@ -397,6 +397,27 @@ TEST_F(TextWindowTest, TheFindDialogAndFindNext)
     EXPECT_EQ(Position(window), "Ln 1, Col 8");
 }
 
+// The real Replace dialog's Replace All, by whole word: one step, written into the entry.
+TEST_F(TextWindowTest, TheReplaceDialogsReplaceAll)
+{
+    HWND window = OpenText({{"DECORATE", Ascii("actor Imp\nactor imp2\nactor Imp")}});
+    ASSERT_NE(window, nullptr);
+    Expect("Replace", Inspect(
+                          [](HWND dialog) {
+                              SetDlgItemTextA(dialog, 0x480, "imp");  // Find what
+                              SetDlgItemTextA(dialog, 0x481, "Demon");  // Replace with
+                              CheckDlgButton(dialog, 0x410, BST_CHECKED);  // Whole word
+                          },
+                          0x401));  // Replace All
+    Command(IDM_REPLACE);
+    ASSERT_TRUE(PumpUntil([&] { return Shown(window).find(u"Demon") != std::u16string::npos; }));
+    EXPECT_EQ(Shown(window), u"actor Demon\r\nactor imp2\r\nactor Demon");
+    EXPECT_EQ(EntryBytes(*app.currentWad, "DECORATE"),
+              Ascii("actor Demon\nactor imp2\nactor Demon"));
+    PostMessageA(app.findDialog, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(PumpUntil([] { return app.findDialog == nullptr; }));
+}
+
 TEST_F(TextWindowTest, GoToLineUndoRedoAndWordWrap)
 {
     HWND window = OpenText({{"LANGUAGE", Ascii("one\ntwo\nthree\nfour")}});
