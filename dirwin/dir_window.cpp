@@ -191,6 +191,8 @@ void OnListNotification(HWND window, WORD code)
 // Dropped files become new entries before the entry under the drop point, or after the last one.
 void OnDropFiles(HWND window, HDROP drop)
 {
+    if (RefusedInsideModalWindow(drop))
+        return;
     const DroppedFiles files = TakeDroppedFiles(drop);
     CommitPendingEdits();
     POINT inList = files.point;

@@ -9,6 +9,7 @@
 #define IDI_PLAYPAL     105
 #define IDI_MAP         106
 #define IDI_TEXT        41100
+#define IDI_SOUND       41000
 
 // File menu
 #define IDM_NEW         40001
@@ -37,6 +38,8 @@
 #define IDM_FINDNEXT    41102   // F4
 #define IDM_REPLACE     41103   // Ctrl+H
 #define IDM_GOTOLINE    41104   // Ctrl+G
+#define IDM_PLAY        40117   // F5
+#define IDM_STOP        40118   // Shift+F5
 
 // Options menu
 #define IDM_CHOOSEIWAD  40201   // F2
@@ -78,6 +81,8 @@
 // Controls of the text window
 #define IDC_TEXTPOSITION 41106
 #define IDC_TEXTEDIT    41107
+// Controls of the sound window
+#define IDC_SOUNDINFO   41001
 
 // Dialog controls
 #define IDC_ADDIWAD     1003

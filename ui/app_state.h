@@ -66,6 +66,7 @@ struct AppState {
     FrameMenu playpalMenu;
     FrameMenu texMenu;
     FrameMenu textMenu;
+    FrameMenu soundMenu;
     HACCEL accelTable;
     HCURSOR arrowCursor;
     HCURSOR waitCursor;

@@ -24,6 +24,10 @@ const char kPaletteExportFilter[] =
     "JASC-PAL Palette (*.PAL)\0*.pal\0Raw Palette, 768 Bytes (*.LMP)\0*.lmp\0";
 const char kPngFilter[] = "PNG image (*.png)\0*.png\0";
 const char kTextFilter[] = "Text Files (*.TXT)\0*.txt\0All Files (*.*)\0*.*\0";
+const char kSoundImportFilter[] =
+    "Sounds and Music (*.WAV, *.MID, *.MUS)\0*.wav;*.mid;*.midi;*.mus\0All Files (*.*)\0*.*\0";
+const char kWavFilter[] = "WAV Sound (*.wav)\0*.wav\0";
+const char kMidiFilter[] = "MIDI File (*.mid)\0*.mid\0";
 constexpr DWORD kOpenFlags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
 constexpr DWORD kSaveFlags = OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
 
@@ -144,6 +148,18 @@ bool ChooseTextToExport(char* path)
 {
     return RunFileDialog(Kind::Save, path, kTextFilter, "txt", "Export Text", kSaveFlags,
                          "Error saving file");
+}
+
+bool ChooseSoundToImport(char* path)
+{
+    return RunFileDialog(Kind::Open, path, kSoundImportFilter, "wav", "Import Sound", kOpenFlags,
+                         "Could not open file");
+}
+
+bool ChooseSoundToExport(char* path, bool midi)
+{
+    return RunFileDialog(Kind::Save, path, midi ? kMidiFilter : kWavFilter, midi ? "mid" : "wav",
+                         "Export Sound", kSaveFlags, "Error saving file");
 }
 
 std::string FullPath(const char* path)

@@ -139,6 +139,9 @@ TEST_F(StartupTest, MenusHoldTheirItemsAsTheResourceGivesThem)
          join(cutCopyPaste, {"-", "&New\tCtrl+N=40104", "&Delete\tDel=40105",
                              "&Rename\tCtrl+R=40106", "-", "Select &All=40109", "-",
                              "&Export Picture...\tCtrl+E=40108"})},
+        {"SOUNDMENU", app.soundMenu.menu, fiveTop,
+         {"&Play\tF5=40117", "&Stop\tShift+F5=40118", "-", "&Import Sound...\tCtrl+I=40107",
+          "&Export Sound...\tCtrl+E=40108"}},
     };
     for (const auto& m : menus) {
         SCOPED_TRACE(m.name);
@@ -176,9 +179,10 @@ TEST_F(StartupTest, MenusHoldTheirItemsAsTheResourceGivesThem)
     EXPECT_EQ(app.mapMenu.windowPopup, GetSubMenu(app.mapMenu.menu, 3));
     EXPECT_EQ(app.texMenu.windowPopup, GetSubMenu(app.texMenu.menu, 3));
     EXPECT_EQ(app.textMenu.windowPopup, GetSubMenu(app.textMenu.menu, 3));
+    EXPECT_EQ(app.soundMenu.windowPopup, GetSubMenu(app.soundMenu.menu, 3));
 }
 
-TEST_F(StartupTest, AcceleratorTableHasItsNineteenEntriesInOrder)
+TEST_F(StartupTest, AcceleratorTableHasItsTwentyOneEntriesInOrder)
 {
     Start();
     ACCEL entries[32];
@@ -200,6 +204,8 @@ TEST_F(StartupTest, AcceleratorTableHasItsNineteenEntriesInOrder)
         {FVIRTKEY | FNOINVERT, VK_DELETE, IDM_DELETEENTRY},
         {FVIRTKEY | FNOINVERT, VK_F2, IDM_CHOOSEIWAD},
         {FVIRTKEY | FNOINVERT, VK_F3, IDM_NEWDIR},
+        {FVIRTKEY | FNOINVERT, VK_F5, IDM_PLAY},
+        {FVIRTKEY | FSHIFT | FNOINVERT, VK_F5, IDM_STOP},
         {FVIRTKEY | FCONTROL | FNOINVERT, 'X', IDM_CUT},
         {FVIRTKEY | FCONTROL | FNOINVERT, 'F', IDM_FIND},
         {FVIRTKEY | FCONTROL | FNOINVERT, 'G', IDM_GOTOLINE},
@@ -208,7 +214,7 @@ TEST_F(StartupTest, AcceleratorTableHasItsNineteenEntriesInOrder)
         {FVIRTKEY | FCONTROL | FNOINVERT, 'Y', IDM_REDO},
         {FVIRTKEY | FCONTROL | FNOINVERT, 'Z', IDM_UNDO},
     };
-    ASSERT_EQ(count, 19);
+    ASSERT_EQ(count, 21);
     for (int i = 0; i < count; ++i) {
         SCOPED_TRACE("entry " + std::to_string(i));
         EXPECT_EQ(entries[i].fVirt & ~0x80, expected[i].virt);
@@ -217,7 +223,7 @@ TEST_F(StartupTest, AcceleratorTableHasItsNineteenEntriesInOrder)
     }
 }
 
-TEST_F(StartupTest, MenuRuleGreysTheFourDocumentItemsInAllSevenMenus)
+TEST_F(StartupTest, MenuRuleGreysTheFourDocumentItemsInAllEightMenus)
 {
     Start();
     const struct {
@@ -235,7 +241,7 @@ TEST_F(StartupTest, MenuRuleGreysTheFourDocumentItemsInAllSevenMenus)
         {"DEFMENU", app.defMenu.menu},         {"DIRMENU", app.dirMenu.menu},
         {"PLAYPALMENU", app.playpalMenu.menu}, {"ENDOOMMENU", app.endoomMenu.menu},
         {"MAPMENU", app.mapMenu.menu},         {"TEXMENU", app.texMenu.menu},
-        {"TEXTMENU", app.textMenu.menu}};
+        {"TEXTMENU", app.textMenu.menu},       {"SOUNDMENU", app.soundMenu.menu}};
     std::map<HMENU, std::vector<std::string>> untouched;
     auto otherItems = [](HMENU menu) {
         auto ruled = [](const std::string& item) {

@@ -492,8 +492,8 @@ TEST_F(TextWindowTest, ImportAndExportText)
 }
 
 // The window follows the document: a change of the entry by another window is shown, a renamed
-// entry is said to be gone; a lump with a NUL byte opens no text window, an empty DEHACKED
-// opens empty.
+// entry is still followed, a deleted one is said to be gone; a lump with a NUL byte opens no
+// text window, an empty DEHACKED opens empty.
 TEST_F(TextWindowTest, FollowsTheDocumentAndKnowsWhatIsText)
 {
     HWND window = OpenText({{"GLDEFS", Ascii("light a\n")},
@@ -507,12 +507,16 @@ TEST_F(TextWindowTest, FollowsTheDocumentAndKnowsWhatIsText)
 
     PellamRenameEntry(app.currentWad, 0, "GLDEFS2");
     MarkDocumentChanged(other, DocumentChange::directory);
-    EXPECT_EQ(Position(window), "GLDEFS is no longer in the WAD: it was deleted or renamed.");
+    EXPECT_EQ(Shown(window), u"light b\r\n");
+    EXPECT_EQ(Position(window), "Ln 1, Col 1");
+    PellamDeleteEntry(app.currentWad, 0);
+    MarkDocumentChanged(other, DocumentChange::directory);
+    EXPECT_EQ(Position(window), "GLDEFS2 is no longer in the WAD: it was deleted.");
     EXPECT_FALSE(IsWindowVisible(Edit(window)));
 
-    DoubleClickEntry(1);
+    DoubleClickEntry(0);
     EXPECT_EQ(TextWindows().size(), 1u);
-    DoubleClickEntry(2);
+    DoubleClickEntry(1);
     ASSERT_EQ(TextWindows().size(), 2u);
     EXPECT_EQ(Shown(TextWindows()[0]), u"");
     EXPECT_EQ(Position(TextWindows()[0]), "Ln 1, Col 1");
