@@ -1,7 +1,9 @@
 // The directory edit commands under Wine, in the running program: each command sent to the frame
 // as a menu click, its dialogs answered at once by the UI tests' driver (tests/ui/driver.h). Per
-// command: the whole command, the time its dialogs were open, the refill and refresh on the
-// state it leaves (timed on their own, the same calls), and the rest, the command's own work.
+// command: the whole command, the time its dialogs were open, the command without its dialogs,
+// and its floor: the refill and refresh of the list on the state it leaves, the same calls timed
+// on their own after the command, and the command against it. The floor is not taken from the
+// command's time: timed apart, it is no part of that run.
 // Median of several runs, the document reloaded (untimed) before each.
 //   edit_commands_bench [WAD]   (default: the installed freedoom2.wad, and a synthetic 65,536)
 #include <windows.h>
@@ -184,21 +186,26 @@ std::vector<Figures> Measure(const Document& document, const std::vector<Case>& 
     document.load();
     std::printf("\n%s, %d entries (ms, median of %d)\n", document.label,
                 app.currentWad->numEntries, kRuns);
-    std::printf("%-40s %9s %9s %11s %9s\n", "command", "total", "dialogs", "refill etc",
-                "own work");
+    std::printf("%-40s %9s %9s %9s %11s %9s\n", "command", "total", "dialogs", "command",
+                "floor", "vs floor");
     std::vector<Figures> medians;
     for (const Case& c : cases) {
-        std::vector<double> totals, dialogTimes, finishings, own;
+        std::vector<double> totals, dialogTimes, commands, finishings;
         for (int run = 0; run < kRuns; ++run) {
             Figures f = RunOnce(document, c);
             totals.push_back(f.total);
             dialogTimes.push_back(f.dialog);
+            commands.push_back(f.total - f.dialog);
             finishings.push_back(f.finishing);
-            own.push_back(f.total - f.dialog - f.finishing);
         }
         medians.push_back({Median(totals), Median(dialogTimes), Median(finishings)});
-        std::printf("%-40s %9.1f %9.1f %11.1f %9.1f\n", c.label, Median(totals),
-                    Median(dialogTimes), Median(finishings), Median(own));
+        std::printf("%-40s %9.1f %9.1f %9.1f", c.label, Median(totals), Median(dialogTimes),
+                    Median(commands));
+        if (c.finishes)
+            std::printf(" %11.1f %8.2fx\n", Median(finishings),
+                        Median(commands) / Median(finishings));
+        else
+            std::printf(" %11s %9s\n", "-", "-");
         std::fflush(stdout);
     }
     return medians;
