@@ -205,8 +205,8 @@ TEST_F(FoskerLoad, ReadsEveryLumpExactlyAcrossRunsGapsAndSharedBytes)
         std::string bytes(static_cast<size_t>((i * 7919) % 700 + 1), '\0');
         for (size_t b = 0; b < bytes.size(); ++b)
             bytes[b] = static_cast<char>(i * 31 + b);
-        if (i % 50 == 7)
-            bytes.append(9000, static_cast<char>(i));  // larger than a run's block
+        if (i == 7 || i == 407)
+            bytes.append(100000, static_cast<char>(i));  // larger than a run's block
         if (i % 40 == 3)
             image.body.resize(image.body.size() + (i % 80 == 3 ? 100 : 6000), 0xEE);  // gaps
         lumps.push_back(image.Lump("L" + std::to_string(i), bytes));
