@@ -8,6 +8,7 @@
 #define IDI_ENDOOM      104
 #define IDI_PLAYPAL     105
 #define IDI_MAP         106
+#define IDI_SOUND       41000
 
 // File menu
 #define IDM_NEW         40001
@@ -30,6 +31,8 @@
 #define IDM_CHANGETYPE  40110
 #define IDM_RESETPAL    40111
 #define IDM_RESETALL    40112
+#define IDM_PLAY        40117   // F5
+#define IDM_STOP        40118   // Shift+F5
 
 // Options menu
 #define IDM_CHOOSEIWAD  40201   // F2
@@ -66,6 +69,9 @@
 // Controls of the texture window
 #define IDC_TEXTUREINFO 40
 #define IDC_TEXTURELIST 41
+
+// Controls of the sound window
+#define IDC_SOUNDINFO   41001
 
 // Dialog controls
 #define IDC_ADDIWAD     1003

@@ -139,6 +139,9 @@ TEST_F(StartupTest, MenusHoldTheirItemsAsTheResourceGivesThem)
          join(cutCopyPaste, {"-", "&New\tCtrl+N=40104", "&Delete\tDel=40105",
                              "&Rename\tCtrl+R=40106", "-", "Select &All=40109", "-",
                              "&Export Picture...\tCtrl+E=40108"})},
+        {"SOUNDMENU", app.soundMenu.menu, fiveTop,
+         {"&Play\tF5=40117", "&Stop\tShift+F5=40118", "-", "&Import Sound...\tCtrl+I=40107",
+          "&Export Sound...\tCtrl+E=40108"}},
     };
     for (const auto& m : menus) {
         SCOPED_TRACE(m.name);
@@ -163,9 +166,10 @@ TEST_F(StartupTest, MenusHoldTheirItemsAsTheResourceGivesThem)
     EXPECT_EQ(app.endoomMenu.windowPopup, GetSubMenu(app.endoomMenu.menu, 2));
     EXPECT_EQ(app.mapMenu.windowPopup, GetSubMenu(app.mapMenu.menu, 3));
     EXPECT_EQ(app.texMenu.windowPopup, GetSubMenu(app.texMenu.menu, 3));
+    EXPECT_EQ(app.soundMenu.windowPopup, GetSubMenu(app.soundMenu.menu, 3));
 }
 
-TEST_F(StartupTest, AcceleratorTableHasItsThirteenEntriesInOrder)
+TEST_F(StartupTest, AcceleratorTableHasItsFifteenEntriesInOrder)
 {
     Start();
     ACCEL entries[32];
@@ -187,9 +191,11 @@ TEST_F(StartupTest, AcceleratorTableHasItsThirteenEntriesInOrder)
         {FVIRTKEY | FNOINVERT, VK_DELETE, IDM_DELETEENTRY},
         {FVIRTKEY | FNOINVERT, VK_F2, IDM_CHOOSEIWAD},
         {FVIRTKEY | FNOINVERT, VK_F3, IDM_NEWDIR},
+        {FVIRTKEY | FNOINVERT, VK_F5, IDM_PLAY},
+        {FVIRTKEY | FSHIFT | FNOINVERT, VK_F5, IDM_STOP},
         {FVIRTKEY | FCONTROL | FNOINVERT, 'X', IDM_CUT},
     };
-    ASSERT_EQ(count, 13);
+    ASSERT_EQ(count, 15);
     for (int i = 0; i < count; ++i) {
         SCOPED_TRACE("entry " + std::to_string(i));
         EXPECT_EQ(entries[i].fVirt & ~0x80, expected[i].virt);
@@ -198,7 +204,7 @@ TEST_F(StartupTest, AcceleratorTableHasItsThirteenEntriesInOrder)
     }
 }
 
-TEST_F(StartupTest, MenuRuleGreysTheFourDocumentItemsInAllSixMenus)
+TEST_F(StartupTest, MenuRuleGreysTheFourDocumentItemsInAllSevenMenus)
 {
     Start();
     const struct {
@@ -215,7 +221,8 @@ TEST_F(StartupTest, MenuRuleGreysTheFourDocumentItemsInAllSixMenus)
     const std::pair<const char*, HMENU> menus[] = {
         {"DEFMENU", app.defMenu.menu},         {"DIRMENU", app.dirMenu.menu},
         {"PLAYPALMENU", app.playpalMenu.menu}, {"ENDOOMMENU", app.endoomMenu.menu},
-        {"MAPMENU", app.mapMenu.menu},         {"TEXMENU", app.texMenu.menu}};
+        {"MAPMENU", app.mapMenu.menu},         {"TEXMENU", app.texMenu.menu},
+        {"SOUNDMENU", app.soundMenu.menu}};
     std::map<HMENU, std::vector<std::string>> untouched;
     auto otherItems = [](HMENU menu) {
         auto ruled = [](const std::string& item) {
