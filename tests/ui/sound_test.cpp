@@ -486,8 +486,9 @@ TEST_F(SoundTest, PlayWithoutASoundDeviceSaysSoOnceAndChangesNothing)
     }
 }
 
-// The window follows its entry: an edit elsewhere is shown, a rename or delete says the entry is
-// gone, and the commands then refuse with that message.
+// The window follows its entry: an edit elsewhere is shown, and so is a rename (the entry is
+// followed by its id); a delete says the entry is gone, and the commands then refuse with that
+// message.
 TEST_F(SoundTest, FollowsItsEntryThroughTheDocument)
 {
     StartWith({{"DSTONE", DmxLump(11025, Data(22050, 128))}});
@@ -495,10 +496,14 @@ TEST_F(SoundTest, FollowsItsEntryThroughTheDocument)
     ASSERT_NE(window, nullptr);
     ReplaceEntryBytes(0, DmxLump(22050, Data(22050, 128)));
     MarkDocumentChanged(nullptr, DocumentChange::lump);
-    EXPECT_EQ(Info(window), "Digital sound: 22,050 Hz, 22,050 samples, 1.00 s");
+    const std::string info = "Digital sound: 22,050 Hz, 22,050 samples, 1.00 s";
+    EXPECT_EQ(Info(window), info);
     PellamRenameEntry(app.currentWad, 0, "DSOTHER");
     MarkDocumentChanged(nullptr, DocumentChange::directory);
-    const std::string gone = "DSTONE is no longer in the WAD: it was deleted or renamed.";
+    EXPECT_EQ(Info(window), info);
+    PellamDeleteEntry(app.currentWad, 0);
+    MarkDocumentChanged(nullptr, DocumentChange::directory);
+    const std::string gone = "DSOTHER is no longer in the WAD: it was deleted.";
     EXPECT_EQ(Info(window), gone);
     SendMessageA(app.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
     Pump();
