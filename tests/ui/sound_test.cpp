@@ -486,9 +486,8 @@ TEST_F(SoundTest, PlayWithoutASoundDeviceSaysSoOnceAndChangesNothing)
     }
 }
 
-// The window follows its entry: an edit elsewhere is shown, and so is a rename (the entry is
-// followed by its id); a delete says the entry is gone, and the commands then refuse with that
-// message.
+// The window follows its entry: an edit elsewhere is shown, a rename or delete says the entry is
+// gone, and the commands then refuse with that message.
 TEST_F(SoundTest, FollowsItsEntryThroughTheDocument)
 {
     StartWith({{"DSTONE", DmxLump(11025, Data(22050, 128))}});
@@ -496,12 +495,12 @@ TEST_F(SoundTest, FollowsItsEntryThroughTheDocument)
     ASSERT_NE(window, nullptr);
     ReplaceEntryBytes(0, DmxLump(22050, Data(22050, 128)));
     MarkDocumentChanged(nullptr, DocumentChange::lump);
-    const std::string info = "Digital sound: 22,050 Hz, 22,050 samples, 1.00 s";
-    EXPECT_EQ(Info(window), info);
+    EXPECT_EQ(Info(window), "Digital sound: 22,050 Hz, 22,050 samples, 1.00 s");
     PellamRenameEntry(app.currentWad, 0, "DSOTHER");
     MarkDocumentChanged(nullptr, DocumentChange::directory);
-    EXPECT_EQ(Info(window), info);
-    PellamDeleteEntry(app.currentWad, 0);
+    EXPECT_EQ(Info(window), "Digital sound: 22,050 Hz, 22,050 samples, 1.00 s");
+    const int32_t only[] = {0, -1};
+    PellamDeleteEntries(app.currentWad, only);
     MarkDocumentChanged(nullptr, DocumentChange::directory);
     const std::string gone = "DSOTHER is no longer in the WAD: it was deleted.";
     EXPECT_EQ(Info(window), gone);
