@@ -28,14 +28,23 @@ int FitZoom(int32_t width, int32_t height, const RECT& area)
     return std::clamp(std::min(Width(area) / width, Height(area) / height), 1, kMaxZoom);
 }
 
-void DrawPictureCanvas(PictureCanvas& canvas, const std::vector<uint8_t>& bgra, int32_t width,
-                       int32_t height, int zoom, const RECT& area,
-                       const std::vector<LumpsPatchProblem>& outlines, HBRUSH outlineBrush)
+POINT ClampScroll(POINT scroll, int32_t width, int32_t height, int zoom, const RECT& area)
 {
-    // The picture's place, centred: a picture larger than the area stands out on both sides.
+    return {std::clamp<LONG>(scroll.x, 0, std::max(0, width * zoom - Width(area))),
+            std::clamp<LONG>(scroll.y, 0, std::max(0, height * zoom - Height(area)))};
+}
+
+void DrawPictureCanvas(PictureCanvas& canvas, const std::vector<uint8_t>& bgra, int32_t width,
+                       int32_t height, int zoom, const RECT& area, POINT scroll,
+                       const CanvasMarks& marks)
+{
+    // The picture's place: centred along a side where it fits, scrolled where it is larger.
     const int zoomedWidth = width * zoom, zoomedHeight = height * zoom;
-    const int left = area.left + (Width(area) - zoomedWidth) / 2;
-    const int top = area.top + (Height(area) - zoomedHeight) / 2;
+    const POINT by = ClampScroll(scroll, width, height, zoom, area);
+    const int left = zoomedWidth > Width(area) ? area.left - by.x
+                                               : area.left + (Width(area) - zoomedWidth) / 2;
+    const int top = zoomedHeight > Height(area) ? area.top - by.y
+                                                : area.top + (Height(area) - zoomedHeight) / 2;
     const RECT picture = {left, top, left + zoomedWidth, top + zoomedHeight};
     RECT visible = {};
     const bool empty = width <= 0 || height <= 0 ||
@@ -82,16 +91,25 @@ void DrawPictureCanvas(PictureCanvas& canvas, const std::vector<uint8_t>& bgra, 
         }
     }
 
-    for (const LumpsPatchProblem& outline : outlines) {
+    for (const LumpsPatchProblem& outline : marks.outlines) {
         RECT frame = {picture.left + outline.x * zoom - visible.left,
                       picture.top + outline.y * zoom - visible.top,
                       picture.left + (outline.x + outline.width) * zoom - visible.left,
                       picture.top + (outline.y + outline.height) * zoom - visible.top};
         // Two pixels wide, so that it shows against any picture.
         for (int ring = 0; ring < 2 && !IsRectEmpty(&frame); ++ring) {
-            FrameRect(canvas.pixels.dc, &frame, outlineBrush);
+            FrameRect(canvas.pixels.dc, &frame, marks.outlineBrush);
             InflateRect(&frame, -1, -1);
         }
+    }
+    // The origin as a cross of inverted lines through the canvas, which shows on any colour.
+    if (marks.hasOrigin) {
+        const int x = picture.left + marks.origin.x * zoom - visible.left;
+        const int y = picture.top + marks.origin.y * zoom - visible.top;
+        if (x >= 0 && x < canvasWidth)
+            PatBlt(canvas.pixels.dc, x, 0, 1, canvasHeight, DSTINVERT);
+        if (y >= 0 && y < canvasHeight)
+            PatBlt(canvas.pixels.dc, 0, y, canvasWidth, 1, DSTINVERT);
     }
 }
 

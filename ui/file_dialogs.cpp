@@ -23,6 +23,9 @@ const char kPaletteFilter[] =
 const char kPaletteExportFilter[] =
     "JASC-PAL Palette (*.PAL)\0*.pal\0Raw Palette, 768 Bytes (*.LMP)\0*.lmp\0";
 const char kPngFilter[] = "PNG image (*.png)\0*.png\0";
+const char kImageFilter[] =
+    "Images (*.png, *.bmp, *.tga, *.gif, *.jpg)\0*.png;*.bmp;*.tga;*.gif;*.jpg;*.jpeg\0"
+    "All Files (*.*)\0*.*\0";
 constexpr DWORD kOpenFlags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
 constexpr DWORD kSaveFlags = OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
 
@@ -131,6 +134,12 @@ bool ChoosePictureToExport(char* path)
 {
     return RunFileDialog(Kind::Save, path, kPngFilter, "png", "Export Picture", kSaveFlags,
                          "Error saving file");
+}
+
+bool ChoosePictureToImport(char* path)
+{
+    return RunFileDialog(Kind::Open, path, kImageFilter, "png", "Import Picture", kOpenFlags,
+                         "Could not open file");
 }
 
 std::string FullPath(const char* path)

@@ -20,6 +20,7 @@ bool ChoosePaletteToImport(char* path);
 // raw: the file type chosen in the dialog, true for 768 raw bytes, false for JASC-PAL.
 bool ChoosePaletteToExport(char* path, bool* raw);
 bool ChoosePictureToExport(char* path);
+bool ChoosePictureToImport(char* path);
 
 // owner: the window that the file dialog disables while it is open (the Choose IWAD dialog), so
 // that it cannot start a second file dialog; null keeps the frame as owner.
