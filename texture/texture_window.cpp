@@ -287,6 +287,24 @@ void ShowPicture(HWND window, TextureWindow& w)
     DrawCanvas(window, w);
 }
 
+// Whether a texture lump read as read can be shown and edited: read whole, or damaged only in
+// patches whose index names nothing in PNAMES. Those keep their index in a write-back, while a
+// list that left textures out would lose them at the first edit.
+bool ShowsWhole(const LumpsResult& read, LumpsBytes lump, const std::vector<LumpsTexture>& textures)
+{
+    if (read.status == LumpsStatus::ok)
+        return true;
+    if (read.status == LumpsStatus::refused || lump.size < 4)
+        return false;
+    const uint32_t count = lump.data[0] | lump.data[1] << 8 | lump.data[2] << 16 |
+                           static_cast<uint32_t>(lump.data[3]) << 24;
+    bool badIndex = false;
+    for (const LumpsTexture& texture : textures)
+        for (const LumpsTexturePatch& patch : texture.patches)
+            badIndex = badIndex || patch.indexOutsidePnames;
+    return badIndex && count == textures.size();
+}
+
 // After the document or the chosen IWAD changed: the entry found again and a texture lump read
 // again (through the IWAD's PNAMES, when the document has none); what can no longer be shown
 // gives way to a warning. The list keeps its selection, or takes select when there is one.
@@ -300,8 +318,7 @@ void ReadEntryAgain(HWND window, TextureWindow& w, const std::vector<int32_t>* s
     } else if (w.kind == Kind::textures) {
         const LumpsResult read =
             LumpsReadTextureEntry(*app.currentWad, index, ChosenIwad(), &w.pnames, &w.textures);
-        // A damaged list shows what could be read; its bad patches are outlined when drawn.
-        if (read.status == LumpsStatus::refused)
+        if (!ShowsWhole(read, LumpsEntryBytes(*app.currentWad, index), w.textures))
             w.unavailable = EntryName(w.entry) + " can no longer be read. " + read.reason;
     }
     if (w.list != nullptr) {
@@ -568,7 +585,7 @@ bool OnCreate(HWND window, LPARAM lParam)
     if (w->kind == Kind::textures) {
         const LumpsResult read =
             LumpsReadTextureEntry(wad, index, ChosenIwad(), &w->pnames, &w->textures);
-        if (read.status == LumpsStatus::refused) {
+        if (!ShowsWhole(read, LumpsEntryBytes(wad, index), w->textures)) {
             Tell(app.frameWnd, "Cannot show " + EntryName(w->entry) + ". " + read.reason,
                  MB_ICONWARNING);
             return false;

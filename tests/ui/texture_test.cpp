@@ -64,6 +64,10 @@ Rgba DecodePng(const std::vector<uint8_t>& file)
         image.pixels.assign(pixels, pixels + static_cast<size_t>(image.width) * image.height * 4);
         stbi_image_free(pixels);
     }
+    // A clear pixel's colour is the one of the palette's transparent index: it does not count.
+    for (size_t i = 0; i < image.pixels.size(); i += 4)
+        if (image.pixels[i + 3] == 0)
+            std::fill_n(&image.pixels[i], 4, 0);
     return image;
 }
 
@@ -931,10 +935,10 @@ TEST_F(TextureTest, DamagedInputGetsItsMessage)
          "Cannot show TEXTURE1. The textures are in the Strife layout, which is not read; only "
          "the Doom layout is.",
          nullptr},
-        {"TEXTURE1: patch past PNAMES",
-         {pnames, {"TEXTURE1", TextureLump({{"WALL", 8, 8, {{0, 0, 2}}}})}}, "TEXTURE1",
-         "Cannot show TEXTURE1. Texture \"WALL\" names patch 2, which PNAMES does not have.",
-         nullptr},
+        {"TEXTURE1: patch past PNAMES, shown with the rest",
+         {pnames, {"TEXTURE1", TextureLump({{"WALL", 8, 8, {{0, 0, 2}, {0, 0, 0}}}})}, patch0},
+         "TEXTURE1", nullptr, "WALL  8 x 8  2 patches  palette: grey (no PLAYPAL)  zoom 8x  bad "
+                              "patch index 2"},
         {"PNAMES: count past the lump",
          {{"PNAMES", lumptest::Writer().u32(3).name("PATCH0").bytes}, {"TEXTURE1", textures}},
          "TEXTURE1", "Cannot show TEXTURE1. PNAMES lists 3 names but holds 1.", nullptr},
