@@ -301,4 +301,218 @@ TEST_F(PictureImportTest, RefusalsSayWhyAndChangeNothing)
     }
 }
 
+// Offsets... on several selected entries: each picture takes the mode's offsets from its own
+// size or offsets, other entries keep their bytes, and a picture that would leave the range is
+// named in one box while the others change.
+TEST_F(PictureImportTest, OffsetsSetEverySelectedPictureByModeAndPreset)
+{
+    const std::vector<FixtureEntry> document = {{"PLAYPAL", PatternPalette()},
+                                                {"A", SolidPatch(10, 20, 1, 3, 4)},
+                                                {"B", SolidPatch(7, 9, 1, -2, 5)},
+                                                {"F_START", {}},
+                                                {"FLAT", Bytes(4096, 5)},
+                                                {"F_END", {}}};
+    const struct {
+        const char* label;
+        int button;
+        const char* x;
+        const char* y;
+        Offsets a, b;
+        const char* box;  // the box's text, or null for none
+    } cases[] = {
+        {"absolute", IDC_OFFSETABSOLUTE, "12", "-7", {12, -7}, {12, -7}, nullptr},
+        {"relative", IDC_OFFSETRELATIVE, "3", "-2", {6, 2}, {1, 3}, nullptr},
+        {"monster", IDC_OFFSETMONSTER, "", "", {5, 16}, {3, 5}, nullptr},
+        {"projectile", IDC_OFFSETPROJECTILE, "", "", {5, 10}, {3, 4}, nullptr},
+        {"weapon", IDC_OFFSETWEAPON, "", "", {-155, -148}, {-157, -159}, nullptr},
+        {"relative past the range", IDC_OFFSETRELATIVE, "4095", "0", {3, 4}, {4093, 5},
+         "These pictures keep their offsets:\nA: A picture's offsets are -4,095 to 4,095; these "
+         "would be 4098, 4."},
+    };
+    Start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        OpenFixtureDocument(document);
+        const Bytes flat = EntryBytes("FLAT");
+        SelectEntries({Index("A"), Index("B"), Index("FLAT")});
+        AnswerOffsets(c.button, c.x, c.y);
+        if (c.box != nullptr)
+            Expect(c.box, Press(IDOK));
+        Command(IDM_OFFSETS);
+        EXPECT_EQ(OffsetsOf("A"), c.a);
+        EXPECT_EQ(OffsetsOf("B"), c.b);
+        EXPECT_EQ(EntryBytes("FLAT"), flat);
+        EXPECT_EQ(app.docSaved, 0);
+    }
+
+    // Without a picture among the selected entries, the dialog does not open.
+    OpenFixtureDocument(document);
+    SelectEntries({Index("FLAT")});
+    Expect("Unable to change offsets. Select at least one picture.", Press(IDOK));
+    Command(IDM_OFFSETS);
+    EXPECT_EQ(app.docSaved, 1);
+}
+
+// The Weapon preset puts Freedoom's chaingun where its own offsets put it: nothing changes.
+TEST_F(PictureImportTest, WeaponPresetMatchesFreedoomsChaingun)
+{
+    const std::string path = FreedoomPath("freedoom2.wad");
+    ASSERT_FALSE(path.empty());
+    Start(path.c_str());
+    const Bytes before = EntryBytes("CHGGA0");
+    ASSERT_GT(before.size(), 8u);
+    EXPECT_EQ(OffsetsOf("CHGGA0"),
+              Offsets({Read16(before, 0) / 2 - 160, Read16(before, 2) - 168}));
+    NotifyEntryList(Index("CHGGA0"), LBN_SELCHANGE);
+    AnswerOffsets(IDC_OFFSETWEAPON, "", "");
+    Command(IDM_OFFSETS);
+    EXPECT_EQ(EntryBytes("CHGGA0"), before);
+    EXPECT_EQ(app.docSaved, 1) << "offsets that are already there change nothing";
+}
+
+// The picture's area of a texture window without a list: below the info line, 10 pixels in.
+RECT PictureArea(HWND window)
+{
+    RECT info, client;
+    GetWindowRect(GetDlgItem(window, IDC_TEXTUREINFO), &info);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&info), 2);
+    GetClientRect(window, &client);
+    return {10, info.bottom + 10, client.right - 10, client.bottom - 10};
+}
+
+COLORREF PixelAt(HWND window, int x, int y)
+{
+    UpdateWindow(window);
+    HDC dc = GetDC(window);
+    const COLORREF pixel = GetPixel(dc, x, y);
+    ReleaseDC(window, dc);
+    return pixel;
+}
+
+// In the texture window: Ctrl+arrow keys move the origin (Shift by 8), which a cross of inverted
+// lines marks over the centred picture; Offsets and Import Picture act on the picture shown, and
+// are greyed where they do not apply.
+TEST_F(PictureImportTest, TextureWindowMovesOffsetsAndImportsIntoThePictureShown)
+{
+    Start();
+    std::vector<FixtureEntry> entries = KindsDocument();
+    entries.push_back({"TEXTURE1", lumptest::TextureLump({{"WALL", 8, 8, {{0, 0, 0}}}})});
+    entries.push_back({"PNAMES", lumptest::PatchNamesLump({"PIC"})});
+    OpenFixtureDocument(entries);
+    const Bytes palette = PatternPalette();
+    auto colour = [&](int index) {
+        return RGB(palette[3 * index], palette[3 * index + 1], palette[3 * index + 2]);
+    };
+    DoubleClickEntry(Index("PIC"));
+    HWND window = ActiveChild();
+    ASSERT_EQ(ShownZoom(window), 8);
+    EXPECT_TRUE(Contains(InfoLine(window), "offsets 7, 9")) << InfoLine(window);
+    const struct {
+        WORD key;
+        bool shift;
+        Offsets after;
+    } keys[] = {{VK_LEFT, false, {6, 9}}, {VK_LEFT, true, {-2, 9}}, {VK_DOWN, true, {-2, 17}},
+                {VK_RIGHT, false, {-1, 17}}, {VK_UP, false, {-1, 16}}};
+    for (const auto& k : keys) {
+        PressKey(k.key, true, k.shift);
+        EXPECT_EQ(OffsetsOf("PIC"), k.after) << "key " << k.key;
+    }
+    EXPECT_TRUE(Contains(InfoLine(window), "offsets -1, 16")) << InfoLine(window);
+
+    // The cross: origin (2, 1) of the 4x4 picture at 8x, a column and a row inverted.
+    AnswerOffsets(IDC_OFFSETABSOLUTE, "2", "1");
+    PressKey('O', true, true);
+    EXPECT_EQ(OffsetsOf("PIC"), Offsets({2, 1}));
+    const RECT area = PictureArea(window);
+    const int left = area.left + (area.right - area.left - 32) / 2;
+    const int top = area.top + (area.bottom - area.top - 32) / 2;
+    auto inverted = [](COLORREF c) { return RGB(255 - GetRValue(c), 255 - GetGValue(c),
+                                                255 - GetBValue(c)); };
+    EXPECT_EQ(PixelAt(window, left + 16, top + 28), inverted(colour(12))) << "the column";
+    EXPECT_EQ(PixelAt(window, left + 17, top + 28), colour(12));
+    EXPECT_EQ(PixelAt(window, left + 28, top + 8), inverted(colour(13))) << "the row";
+    EXPECT_EQ(PixelAt(window, left + 28, top + 9), colour(13));
+
+    // Import Picture (Ctrl+Shift+I) into the picture shown: drawn anew at the zoom that fits.
+    const std::string file = TestFolder() + "wide.png";
+    WriteFile(file, imagetest::PalettedPng(40, 6, palette, {}, Bytes(240, 77)));
+    Expect("Import Picture", ChooseFile(file));
+    PressKey('I', true, true);
+    EXPECT_TRUE(Contains(InfoLine(window), "PIC  40 x 6  offsets 2, 1")) << InfoLine(window);
+    EXPECT_EQ(DecodeByHand(EntryBytes("PIC")).pixels, std::vector<int>(240, 77));
+
+    // A flat takes an image but has no offsets; a texture list takes neither.
+    DoubleClickEntry(Index("FLAT"));
+    EXPECT_FALSE(IsGreyed(app.texMenu.menu, IDM_IMPORTPICTURE));
+    EXPECT_TRUE(IsGreyed(app.texMenu.menu, IDM_OFFSETS));
+    DoubleClickEntry(Index("TEXTURE1"));
+    EXPECT_TRUE(IsGreyed(app.texMenu.menu, IDM_IMPORTPICTURE));
+    EXPECT_TRUE(IsGreyed(app.texMenu.menu, IDM_OFFSETS));
+    SendMessageA(app.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+    Pump();
+    EXPECT_FALSE(IsGreyed(app.texMenu.menu, IDM_OFFSETS));
+}
+
+// A zoomed picture larger than its area gets scroll bars; a page, a drag and the thumb move it,
+// and it stays in range; back at a zoom that fits, the bars go.
+TEST_F(PictureImportTest, TextureWindowScrollsAZoomedPicture)
+{
+    Start();
+    // Column x of the screen has colour x (mod 256), row y of column 0 colour y.
+    Bytes screen(64000);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            screen[static_cast<size_t>(y) * 320 + x] = static_cast<uint8_t>(x == 0 ? y : x);
+    OpenFixtureDocument({{"PLAYPAL", PatternPalette()}, {"SCREEN", screen}});
+    const Bytes palette = PatternPalette();
+    auto colour = [&](int index) {
+        return RGB(palette[3 * index], palette[3 * index + 1], palette[3 * index + 2]);
+    };
+    DoubleClickEntry(Index("SCREEN"));
+    HWND window = ActiveChild();
+    ASSERT_EQ(ShownZoom(window), 1);
+    auto bars = [&] { return GetWindowLongA(window, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL); };
+    EXPECT_EQ(bars(), 0);
+    for (int i = 0; i < 3; ++i)
+        PressKey(VK_ADD);
+    ASSERT_EQ(ShownZoom(window), 4);
+    EXPECT_EQ(bars(), WS_HSCROLL | WS_VSCROLL);
+    SCROLLINFO info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+    GetScrollInfo(window, SB_HORZ, &info);
+    const RECT area = PictureArea(window);
+    EXPECT_EQ(info.nMax, 320 * 4 - 1);
+    EXPECT_EQ(static_cast<int>(info.nPage), area.right - area.left);
+
+    // Everything to the left: column 0 at the area's left edge, then a page on.
+    SendMessageA(window, WM_HSCROLL, SB_LEFT, 0);
+    SendMessageA(window, WM_VSCROLL, SB_LEFT, 0);
+    EXPECT_EQ(PixelAt(window, area.left, area.top + 8), colour(2)) << "column 0, row 2";
+    SendMessageA(window, WM_HSCROLL, SB_PAGERIGHT, 0);
+    GetScrollInfo(window, SB_HORZ, &info);
+    EXPECT_EQ(info.nPos, static_cast<int>(info.nPage));
+    EXPECT_EQ(PixelAt(window, area.left + 2, area.top + 2), colour((info.nPos + 2) / 4));
+
+    // A drag 40 pixels to the right and 12 down moves the picture with the pointer.
+    const int x = area.left + 100, y = area.top + 100;
+    const int before = info.nPos;
+    SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageA(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + 40, y + 12));
+    SendMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(x + 40, y + 12));
+    GetScrollInfo(window, SB_HORZ, &info);
+    EXPECT_EQ(info.nPos, before - 40);
+    SendMessageA(window, WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 0), 0);
+    GetScrollInfo(window, SB_HORZ, &info);
+    EXPECT_GE(info.nPos, 0);
+    SendMessageA(window, WM_HSCROLL, SB_RIGHT, 0);
+    GetScrollInfo(window, SB_HORZ, &info);
+    EXPECT_EQ(info.nPos, 320 * 4 - static_cast<int>(info.nPage)) << "no further than the end";
+    EXPECT_EQ(PixelAt(window, area.right - 1, area.top + 2), colour(319 & 255));
+
+    for (int i = 0; i < 3; ++i)
+        PressKey(VK_SUBTRACT);
+    EXPECT_EQ(bars(), 0);
+}
+
 }  // namespace
