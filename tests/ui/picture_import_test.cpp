@@ -33,6 +33,12 @@ Bytes PatternPalette()
     return palette;
 }
 
+// Colour index of the pattern palette, as the screen shows it.
+COLORREF PatternColour(int index)
+{
+    return RGB(index, 255 - index, index / 2);
+}
+
 LumpsPalette AsPalette(const Bytes& bytes)
 {
     LumpsPalette palette;
@@ -45,7 +51,8 @@ Bytes SolidPatch(int width, int height, int colour, int left = 0, int top = 0)
 {
     std::vector<Column> columns;
     for (int x = 0; x < width; ++x)
-        columns.push_back({{0, Bytes(static_cast<size_t>(height), static_cast<uint8_t>(colour + x))}});
+        columns.push_back(
+            {{0, Bytes(static_cast<size_t>(height), static_cast<uint8_t>(colour + x))}});
     return Picture(width, height, left, top, columns);
 }
 
@@ -399,10 +406,6 @@ TEST_F(PictureImportTest, TextureWindowMovesOffsetsAndImportsIntoThePictureShown
     entries.push_back({"TEXTURE1", lumptest::TextureLump({{"WALL", 8, 8, {{0, 0, 0}}}})});
     entries.push_back({"PNAMES", lumptest::PatchNamesLump({"PIC"})});
     OpenFixtureDocument(entries);
-    const Bytes palette = PatternPalette();
-    auto colour = [&](int index) {
-        return RGB(palette[3 * index], palette[3 * index + 1], palette[3 * index + 2]);
-    };
     DoubleClickEntry(Index("PIC"));
     HWND window = ActiveChild();
     ASSERT_EQ(ShownZoom(window), 8);
@@ -428,14 +431,14 @@ TEST_F(PictureImportTest, TextureWindowMovesOffsetsAndImportsIntoThePictureShown
     const int top = area.top + (area.bottom - area.top - 32) / 2;
     auto inverted = [](COLORREF c) { return RGB(255 - GetRValue(c), 255 - GetGValue(c),
                                                 255 - GetBValue(c)); };
-    EXPECT_EQ(PixelAt(window, left + 16, top + 28), inverted(colour(12))) << "the column";
-    EXPECT_EQ(PixelAt(window, left + 17, top + 28), colour(12));
-    EXPECT_EQ(PixelAt(window, left + 28, top + 8), inverted(colour(13))) << "the row";
-    EXPECT_EQ(PixelAt(window, left + 28, top + 9), colour(13));
+    EXPECT_EQ(PixelAt(window, left + 16, top + 28), inverted(PatternColour(12))) << "the column";
+    EXPECT_EQ(PixelAt(window, left + 17, top + 28), PatternColour(12));
+    EXPECT_EQ(PixelAt(window, left + 28, top + 8), inverted(PatternColour(13))) << "the row";
+    EXPECT_EQ(PixelAt(window, left + 28, top + 9), PatternColour(13));
 
     // Import Picture (Ctrl+Shift+I) into the picture shown: drawn anew at the zoom that fits.
     const std::string file = TestFolder() + "wide.png";
-    WriteFile(file, imagetest::PalettedPng(40, 6, palette, {}, Bytes(240, 77)));
+    WriteFile(file, imagetest::PalettedPng(40, 6, PatternPalette(), {}, Bytes(240, 77)));
     Expect("Import Picture", ChooseFile(file));
     PressKey('I', true, true);
     EXPECT_TRUE(Contains(InfoLine(window), "PIC  40 x 6  offsets 2, 1")) << InfoLine(window);
@@ -464,10 +467,6 @@ TEST_F(PictureImportTest, TextureWindowScrollsAZoomedPicture)
         for (int x = 0; x < 320; ++x)
             screen[static_cast<size_t>(y) * 320 + x] = static_cast<uint8_t>(x == 0 ? y : x);
     OpenFixtureDocument({{"PLAYPAL", PatternPalette()}, {"SCREEN", screen}});
-    const Bytes palette = PatternPalette();
-    auto colour = [&](int index) {
-        return RGB(palette[3 * index], palette[3 * index + 1], palette[3 * index + 2]);
-    };
     DoubleClickEntry(Index("SCREEN"));
     HWND window = ActiveChild();
     ASSERT_EQ(ShownZoom(window), 1);
@@ -488,11 +487,12 @@ TEST_F(PictureImportTest, TextureWindowScrollsAZoomedPicture)
     // Everything to the left: column 0 at the area's left edge, then a page on.
     SendMessageA(window, WM_HSCROLL, SB_LEFT, 0);
     SendMessageA(window, WM_VSCROLL, SB_LEFT, 0);
-    EXPECT_EQ(PixelAt(window, area.left, area.top + 8), colour(2)) << "column 0, row 2";
+    EXPECT_EQ(PixelAt(window, area.left, area.top + 8), PatternColour(2)) << "column 0, row 2";
     SendMessageA(window, WM_HSCROLL, SB_PAGERIGHT, 0);
     GetScrollInfo(window, SB_HORZ, &info);
     EXPECT_EQ(info.nPos, static_cast<int>(info.nPage));
-    EXPECT_EQ(PixelAt(window, area.left + 2, area.top + 2), colour((info.nPos + 2) / 4));
+    EXPECT_EQ(PixelAt(window, area.left + 2, area.top + 2),
+              PatternColour(((info.nPos + 2) / 4) & 255));
 
     // A drag 40 pixels to the right and 12 down moves the picture with the pointer.
     const int x = area.left + 100, y = area.top + 100;
@@ -508,11 +508,75 @@ TEST_F(PictureImportTest, TextureWindowScrollsAZoomedPicture)
     SendMessageA(window, WM_HSCROLL, SB_RIGHT, 0);
     GetScrollInfo(window, SB_HORZ, &info);
     EXPECT_EQ(info.nPos, 320 * 4 - static_cast<int>(info.nPage)) << "no further than the end";
-    EXPECT_EQ(PixelAt(window, area.right - 1, area.top + 2), colour(319 & 255));
+    EXPECT_EQ(PixelAt(window, area.right - 1, area.top + 2), PatternColour(319 & 255));
 
     for (int i = 0; i < 3; ++i)
         PressKey(VK_SUBTRACT);
     EXPECT_EQ(bars(), 0);
+}
+
+// The same picture: size, offsets, mask, and the pixels where the mask is set.
+bool SamePicture(const LumpsImage& a, const LumpsImage& b)
+{
+    if (a.width != b.width || a.height != b.height || a.leftOffset != b.leftOffset ||
+        a.topOffset != b.topOffset || a.mask != b.mask || a.pixels.size() != b.pixels.size())
+        return false;
+    for (size_t i = 0; i < a.pixels.size(); ++i)
+        if (a.mask[i] != 0 && a.pixels[i] != b.pixels[i])
+            return false;
+    return true;
+}
+
+// Real data: pictures of freedoom2.wad (sprites with clear pixels, wall patches, TITLEPIC) and a
+// flat, exported by Export Picture as an indexed PNG and imported back into the same entry, give
+// the same pixels and offsets; a second round trip gives the bytes of the first, a picture that
+// this program wrote; the flat comes back byte for byte.
+TEST_F(PictureImportTest, FreedoomPicturesComeBackThroughTheirExportedPng)
+{
+    const std::string wadPath = FreedoomPath("freedoom2.wad");
+    ASSERT_FALSE(wadPath.empty());
+    Start(wadPath.c_str());
+    const WadRecord& wad = *app.currentWad;
+    std::vector<int> entries = {Index("TITLEPIC"), Index("STBAR"), Index("FLOOR0_1")};
+    const std::vector<LumpsType> types = LumpsTypeDirectory(wad);
+    for (const char* marker : {"S_START", "P1_START"})
+        for (int i = Index(marker) + 1, taken = 0; taken < 3 && i < wad.numEntries; ++i)
+            if (types[static_cast<size_t>(i)] == LumpsType::picture && ++taken)
+                entries.push_back(i);
+    ASSERT_EQ(entries.size(), 9u);
+    const std::string file = TestFolder() + "round.png";
+    auto roundTrip = [&](HWND window) {
+        std::vector<uint8_t> png;
+        EXPECT_TRUE(ShownPicturePng(window, &png));
+        WriteFile(file, png);
+        ImportFile(file);
+    };
+    for (int entry : entries) {
+        ASSERT_GE(entry, 0);
+        const std::string name = std::string(wad.entries[entry].name, 8).c_str();
+        SCOPED_TRACE(name);
+        const bool flat = types[static_cast<size_t>(entry)] == LumpsType::flat;
+        const LumpsBytes original = LumpsEntryBytes(wad, entry);
+        const Bytes before(original.data, original.data + original.size);
+        LumpsImage was, is;
+        if (flat)
+            LumpsDecodeFlat(before.data(), before.size(), &was);
+        else
+            LumpsDecodePicture(before.data(), before.size(), &was);
+        DoubleClickEntry(entry);
+        HWND window = ActiveChild();
+        roundTrip(window);
+        const Bytes first = EntryBytes(name.c_str());
+        if (flat) {
+            EXPECT_EQ(first, before);
+        } else {
+            LumpsDecodePicture(first.data(), first.size(), &is);
+            EXPECT_TRUE(SamePicture(was, is));
+        }
+        roundTrip(window);
+        EXPECT_EQ(EntryBytes(name.c_str()), first);
+        SendMessageA(app.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0);
+    }
 }
 
 }  // namespace
