@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-// Carries out one of the commands IDM_CUT to IDM_OFFSETS or IDM_CLOSEWINDOW in the directory
+// Carries out one of the Edit menu's commands (IDM_CUT to IDM_CHANGETYPE, IDM_IMPORTPICTURE,
+// IDM_OFFSETS) or IDM_CLOSEWINDOW in the directory
 // window, whose panel has room for dumpLines dump lines; any other id does nothing.
 void RunEditCommand(HWND window, int command, int32_t dumpLines);
 

@@ -421,9 +421,10 @@ bool RunPictureCommand(HWND window, TextureWindow& w, int command)
     if (Refused(w.kind == Kind::textures || index < 0,
                 "Unable to change it. This window shows no picture of the WAD.", MB_ICONWARNING))
         return true;
-    if (command == IDM_IMPORTPICTURE && ImportPictureInto(window, index))
+    // After the dialog the window is drawn anew, when it is still there.
+    if (command == IDM_IMPORTPICTURE && ImportPictureInto(window, index) && IsWindow(window))
         ShowOwnChange(window, w, true);
-    if (command == IDM_OFFSETS && ChangeOffsetsOf(window, {index}))
+    if (command == IDM_OFFSETS && ChangeOffsetsOf(window, {index}) && IsWindow(window))
         ShowOwnChange(window, w, false);
     return true;
 }

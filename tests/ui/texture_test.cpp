@@ -976,6 +976,32 @@ TEST_F(TextureTest, DamagedInputGetsItsMessage)
     }
 }
 
+// A texture lump with a patch index outside PNAMES opens; an edit of another texture writes the
+// bad patch back with its index as stored, so that nothing of the lump is lost.
+TEST_F(TextureTest, ABadPatchIndexKeepsItsIndexThroughAnEdit)
+{
+    Start();
+    OpenFixtureDocument({{"PNAMES", PatchNamesLump({"PATCH0"})},
+                         {"TEXTURE1", TextureLump({{"WALL", 8, 8, {{0, 0, 0}, {0, 0, 7}}},
+                                                   {"DOOR", 8, 8, {{0, 0, 0}}}})},
+                         {"PATCH0", SolidPatch(8, 8, 20)}});
+    HWND window = Open("TEXTURE1");
+    ASSERT_EQ(ListItems(ListOf(window)), (std::vector<std::string>{"WALL", "DOOR"}));
+    EXPECT_TRUE(Contains(InfoLine(window), "bad patch index 7")) << InfoLine(window);
+    SelectTextures(window, {1});
+    Expect("Rename Entry", SetTextAndPress(IDC_NAMEEDIT, "GATE", IDOK));
+    PressKey('R', true);
+    EXPECT_EQ(ListItems(ListOf(window)), (std::vector<std::string>{"WALL", "GATE"}));
+    std::vector<LumpsName> pnames = {LumpsMakeName("PATCH0")};
+    std::vector<LumpsTexture> textures;
+    const LumpsBytes lump = LumpsEntryBytes(*app.currentWad, Index("TEXTURE1"));
+    LumpsReadTextures(lump.data, lump.size, pnames, &textures);
+    ASSERT_EQ(textures.size(), 2u);
+    ASSERT_EQ(textures[0].patches.size(), 2u);
+    EXPECT_EQ(textures[0].patches[1].pnamesIndex, 7);
+    EXPECT_EQ(LumpsNameText(textures[1].name), "GATE");
+}
+
 // A patch that cannot be drawn is outlined in red over its place; the rest is drawn.
 TEST_F(TextureTest, MissingPatchIsOutlinedInRed)
 {
