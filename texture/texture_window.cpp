@@ -290,7 +290,8 @@ void ShowPicture(HWND window, TextureWindow& w)
 // Whether a texture lump read as read can be shown and edited: read whole, or damaged only in
 // patches whose index names nothing in PNAMES. Those keep their index in a write-back, while a
 // list that left textures out would lose them at the first edit.
-bool ShowsWhole(const LumpsResult& read, LumpsBytes lump, const std::vector<LumpsTexture>& textures)
+bool CanShowTextures(const LumpsResult& read, LumpsBytes lump,
+                     const std::vector<LumpsTexture>& textures)
 {
     if (read.status == LumpsStatus::ok)
         return true;
@@ -318,7 +319,7 @@ void ReadEntryAgain(HWND window, TextureWindow& w, const std::vector<int32_t>* s
     } else if (w.kind == Kind::textures) {
         const LumpsResult read =
             LumpsReadTextureEntry(*app.currentWad, index, ChosenIwad(), &w.pnames, &w.textures);
-        if (!ShowsWhole(read, LumpsEntryBytes(*app.currentWad, index), w.textures))
+        if (!CanShowTextures(read, LumpsEntryBytes(*app.currentWad, index), w.textures))
             w.unavailable = EntryName(w.entry) + " can no longer be read. " + read.reason;
     }
     if (w.list != nullptr) {
@@ -403,8 +404,10 @@ bool KindOfEntry(const WadRecord& wad, int32_t index, Kind* kind);
 void ShowOwnChange(HWND window, TextureWindow& w, bool refit)
 {
     const int32_t index = ResolveEntry(*app.currentWad, w.entry);
-    if (index >= 0 && KindOfEntry(*app.currentWad, index, &w.kind) && w.kind == Kind::textures)
-        w.kind = Kind::picture;  // a picture window never becomes a texture list
+    Kind kind;
+    // A picture's window never becomes a texture list, which has controls of its own.
+    if (index >= 0 && KindOfEntry(*app.currentWad, index, &kind) && kind != Kind::textures)
+        w.kind = kind;
     SetEditCommands(w.kind);
     MakePicture(w);
     if (refit)
@@ -586,7 +589,7 @@ bool OnCreate(HWND window, LPARAM lParam)
     if (w->kind == Kind::textures) {
         const LumpsResult read =
             LumpsReadTextureEntry(wad, index, ChosenIwad(), &w->pnames, &w->textures);
-        if (!ShowsWhole(read, LumpsEntryBytes(wad, index), w->textures)) {
+        if (!CanShowTextures(read, LumpsEntryBytes(wad, index), w->textures)) {
             Tell(app.frameWnd, "Cannot show " + EntryName(w->entry) + ". " + read.reason,
                  MB_ICONWARNING);
             return false;
