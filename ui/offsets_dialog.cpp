@@ -1,5 +1,6 @@
 #include "ui/offsets_dialog.h"
 
+#include <cstdlib>
 #include <iterator>
 
 #include "resource.h"
@@ -31,13 +32,19 @@ void EnableNumbers(HWND dialog)
     EnableWindow(GetDlgItem(dialog, IDC_OFFSETY), numbers);
 }
 
+// The whole text of the edit as a number within the limit (GetDlgItemInt takes "12a" as 12
+// under Wine); a longer text than the buffer holds is no such number either.
 bool ReadNumber(HWND dialog, int id, int32_t* value)
 {
-    BOOL ok = FALSE;
-    const int number = static_cast<int>(GetDlgItemInt(dialog, id, &ok, TRUE));
-    if (!ok || number < -kLimit || number > kLimit)
+    char text[16] = "";
+    const UINT length = GetDlgItemTextA(dialog, id, text, sizeof text);
+    if (length == 0 || length >= sizeof text - 1)
         return false;
-    *value = number;
+    char* end = nullptr;
+    const long number = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || number < -kLimit || number > kLimit)
+        return false;
+    *value = static_cast<int32_t>(number);
     return true;
 }
 

@@ -352,6 +352,25 @@ TEST_F(PictureImportTest, OffsetsSetEverySelectedPictureByModeAndPreset)
         EXPECT_EQ(app.docSaved, 0);
     }
 
+    // A number that is none, or outside the range, is refused inside the dialog, which stays
+    // open; Cancel then changes nothing.
+    OpenFixtureDocument(document);
+    SelectEntries({Index("A")});
+    Expect("Offsets", Inspect(
+                          [](HWND dialog) {
+                              for (const char* x : {"12a", "4096", "", "99999999999999999999"}) {
+                                  Expect("X and Y are whole numbers from -4095 to 4095.",
+                                         Press(IDOK));
+                                  SetDlgItemTextA(dialog, IDC_OFFSETX, x);
+                                  SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+                                  EXPECT_TRUE(IsWindowVisible(dialog)) << x;
+                              }
+                          },
+                          IDCANCEL));
+    Command(IDM_OFFSETS);
+    EXPECT_EQ(OffsetsOf("A"), Offsets({3, 4}));
+    EXPECT_EQ(app.docSaved, 1);
+
     // Without a picture among the selected entries, the dialog does not open.
     OpenFixtureDocument(document);
     SelectEntries({Index("FLAT")});
