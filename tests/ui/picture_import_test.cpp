@@ -2,6 +2,7 @@
 // image becomes, Export Picture's indexed PNG read back into the entry, the origin's cross,
 // Ctrl+arrow keys, and the texture window's scrolling.
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "lumps.h"
@@ -12,6 +13,7 @@
 #include "tests/ui/document_fixture.h"
 #include "tests/ui/harness.h"
 #include "texture/texture_window.h"
+#include "ui/chosen_iwad.h"
 
 using namespace ui;
 using lumptest::Column;
@@ -218,6 +220,36 @@ TEST_F(PictureImportTest, AnImageBecomesTheKindOfTheEntryItGoesInto)
         EXPECT_TRUE(Contains(WindowText(GetDlgItem(app.dirWnd, IDC_INFOLINE)),
                              std::to_string(expected.size())));
     }
+}
+
+// A document without PLAYPAL converts through the chosen IWAD's palette 0.
+TEST_F(PictureImportTest, WithoutPlaypalTheIwadsPaletteConverts)
+{
+    const std::string freedoom = FreedoomPath("freedoom2.wad");
+    ASSERT_FALSE(freedoom.empty());
+    Start();
+    std::snprintf(app.iwadSlots[0].path, kPathSize, "%s", freedoom.c_str());
+    app.iwadIndex = 0;
+    app.useIwad = 1;
+    std::vector<FixtureEntry> entries = KindsDocument();
+    entries.erase(entries.begin());
+    OpenFixtureDocument(entries);
+    // Colour 200 of the IWAD's palette, twice: the first index that holds it.
+    const LumpsBytes playpal =
+        LumpsEntryBytes(*ChosenIwad(), PellamGetEntryIndex(ChosenIwad(), "PLAYPAL"));
+    ASSERT_GE(playpal.size, 768u);
+    const uint8_t* c = playpal.data + 3 * 200;
+    Bytes rgba;
+    for (int i = 0; i < 2; ++i)
+        rgba.insert(rgba.end(), {c[0], c[1], c[2], 255});
+    int first = 0;
+    while (!std::equal(c, c + 3, playpal.data + 3 * first))
+        ++first;
+    const std::string path = TestFolder() + "iwad.png";
+    WriteFile(path, imagetest::RgbaPng(1, 2, rgba));
+    NotifyEntryList(Index("PIC"), LBN_SELCHANGE);
+    ImportFile(path);
+    EXPECT_EQ(DecodeByHand(EntryBytes("PIC")).pixels, (std::vector<int>{first, first}));
 }
 
 // Colours and transparency from an RGBA file with grAb, read back from the lump by hand: exact
