@@ -48,6 +48,12 @@ bool ReadNumber(HWND dialog, int id, int32_t* value)
     return true;
 }
 
+void SetNumbers(HWND dialog, int32_t x, int32_t y)
+{
+    SetDlgItemInt(dialog, IDC_OFFSETX, static_cast<UINT>(x), TRUE);
+    SetDlgItemInt(dialog, IDC_OFFSETY, static_cast<UINT>(y), TRUE);
+}
+
 INT_PTR CALLBACK OffsetsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* change = reinterpret_cast<LumpsOffsetChange*>(GetWindowLongPtrA(dialog, DWLP_USER));
@@ -55,8 +61,7 @@ INT_PTR CALLBACK OffsetsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
     case WM_INITDIALOG:
         change = reinterpret_cast<LumpsOffsetChange*>(lParam);
         SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-        SetDlgItemInt(dialog, IDC_OFFSETX, static_cast<UINT>(change->x), TRUE);
-        SetDlgItemInt(dialog, IDC_OFFSETY, static_cast<UINT>(change->y), TRUE);
+        SetNumbers(dialog, change->x, change->y);
         CheckRadioButton(dialog, IDC_OFFSETABSOLUTE, IDC_OFFSETWEAPON,
                          kModeButtons[static_cast<int>(change->mode)]);
         EnableNumbers(dialog);
@@ -82,8 +87,14 @@ INT_PTR CALLBACK OffsetsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
             EndDialog(dialog, IDCANCEL);
             return TRUE;
         default:
-            if (HIWORD(wParam) == BN_CLICKED)
-                EnableNumbers(dialog);
+            if (HIWORD(wParam) != BN_CLICKED)
+                return FALSE;
+            // Relative starts from no change, Absolute from the first picture's offsets again.
+            if (LOWORD(wParam) == IDC_OFFSETRELATIVE || LOWORD(wParam) == IDC_OFFSETABSOLUTE) {
+                const bool relative = LOWORD(wParam) == IDC_OFFSETRELATIVE;
+                SetNumbers(dialog, relative ? 0 : change->x, relative ? 0 : change->y);
+            }
+            EnableNumbers(dialog);
             return FALSE;
         }
     }

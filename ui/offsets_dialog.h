@@ -6,6 +6,7 @@
 
 #include "lumps.h"
 
-// Shows the dialog over owner, starting on change (absolute with the first picture's offsets);
-// true on OK with change holding the answer.
+// Shows the dialog over owner, starting on change (absolute with the first picture's offsets,
+// which Absolute shows again; Relative starts from 0, 0); true on OK with change holding the
+// answer.
 bool AskOffsets(HWND owner, LumpsOffsetChange* change);

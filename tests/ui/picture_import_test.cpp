@@ -384,12 +384,24 @@ TEST_F(PictureImportTest, OffsetsSetEverySelectedPictureByModeAndPreset)
         EXPECT_EQ(app.docSaved, 0);
     }
 
-    // A number that is none, or outside the range, is refused inside the dialog, which stays
-    // open; Cancel then changes nothing.
+    // The dialog starts on the first picture's offsets. A number that is none, or outside the
+    // range, is refused inside the dialog, which stays open; Cancel then changes nothing.
     OpenFixtureDocument(document);
     SelectEntries({Index("A")});
     Expect("Offsets", Inspect(
                           [](HWND dialog) {
+                              // The first picture's offsets; Relative from 0, 0.
+                              auto numbers = [&] {
+                                  return WindowText(GetDlgItem(dialog, IDC_OFFSETX)) + "," +
+                                         WindowText(GetDlgItem(dialog, IDC_OFFSETY));
+                              };
+                              EXPECT_EQ(numbers(), "3,4");
+                              SendDlgItemMessageA(dialog, IDC_OFFSETRELATIVE, BM_CLICK, 0, 0);
+                              EXPECT_EQ(numbers(), "0,0");
+                              SendDlgItemMessageA(dialog, IDC_OFFSETMONSTER, BM_CLICK, 0, 0);
+                              EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_OFFSETX)));
+                              SendDlgItemMessageA(dialog, IDC_OFFSETABSOLUTE, BM_CLICK, 0, 0);
+                              EXPECT_EQ(numbers(), "3,4");
                               for (const char* x : {"12a", "4096", "", "99999999999999999999"}) {
                                   Expect("X and Y are whole numbers from -4095 to 4095.",
                                          Press(IDOK));
