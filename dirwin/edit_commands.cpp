@@ -286,7 +286,7 @@ const char* ReadDroppedLump(const std::string& path, DroppedLump& lump)
 }
 
 // An image file that a drop brings in, converted to kind through palette (havePalette false: the
-// document and the IWAD have none); the reason it was not taken, or null when lump holds it.
+// document and the IWAD have none); the reason it was not taken, or empty when lump holds it.
 std::string ConvertDroppedImage(const std::string& path, LumpsPictureKind kind, bool havePalette,
                                 const LumpsPalette& palette, DroppedLump& lump)
 {
