@@ -102,15 +102,9 @@ void DrawPictureCanvas(PictureCanvas& canvas, const std::vector<uint8_t>& bgra, 
             InflateRect(&frame, -1, -1);
         }
     }
-    // The origin as a cross of inverted lines through the canvas, which shows on any colour.
-    if (marks.hasOrigin) {
-        const int x = picture.left + marks.origin.x * zoom - visible.left;
-        const int y = picture.top + marks.origin.y * zoom - visible.top;
-        if (x >= 0 && x < canvasWidth)
-            PatBlt(canvas.pixels.dc, x, 0, 1, canvasHeight, DSTINVERT);
-        if (y >= 0 && y < canvasHeight)
-            PatBlt(canvas.pixels.dc, 0, y, canvasWidth, 1, DSTINVERT);
-    }
+    canvas.hasCross = marks.hasOrigin;
+    canvas.cross = {picture.left + marks.origin.x * zoom, picture.top + marks.origin.y * zoom};
+    canvas.area = area;
 }
 
 void PaintPictureArea(HDC dc, const PictureCanvas& canvas, const RECT& rect, HBRUSH brush)
@@ -121,9 +115,17 @@ void PaintPictureArea(HDC dc, const PictureCanvas& canvas, const RECT& rect, HBR
         ExcludeClipRect(dc, place.left, place.top, place.right, place.bottom);
     FillRect(dc, &rect, brush);
     RestoreDC(dc, saved);
-    if (canvas.pixels.bitmap != nullptr)
-        BitBlt(dc, place.left, place.top, Width(place), Height(place), canvas.pixels.dc, 0, 0,
-               SRCCOPY);
+    if (canvas.pixels.bitmap == nullptr)
+        return;
+    BitBlt(dc, place.left, place.top, Width(place), Height(place), canvas.pixels.dc, 0, 0,
+           SRCCOPY);
+    const RECT& area = canvas.area;
+    if (!canvas.hasCross)
+        return;
+    if (canvas.cross.x >= area.left && canvas.cross.x < area.right)
+        PatBlt(dc, canvas.cross.x, area.top, 1, Height(area), DSTINVERT);
+    if (canvas.cross.y >= area.top && canvas.cross.y < area.bottom)
+        PatBlt(dc, area.left, canvas.cross.y, Width(area), 1, DSTINVERT);
 }
 
 void ReleasePictureCanvas(PictureCanvas& canvas)

@@ -14,6 +14,11 @@
 struct PictureCanvas {
     MemoryBitmap pixels;
     RECT place = {};  // where it stands in the window's client area; empty for none
+    // The picture's origin in the client area, crossed by two inverted lines through the whole
+    // area at each paint, so that it shows on any colour and also beside the picture.
+    bool hasCross = false;
+    POINT cross = {};
+    RECT area = {};
 };
 
 // The largest zoom from 1 to 8 at which a width x height picture fits the area.
@@ -39,7 +44,8 @@ void DrawPictureCanvas(PictureCanvas& canvas, const std::vector<uint8_t>& bgra, 
                        int32_t height, int zoom, const RECT& area, POINT scroll,
                        const CanvasMarks& marks);
 
-// Fills rect but for the canvas with brush, then copies the canvas: each pixel is painted once.
+// Fills rect but for the canvas with brush, then copies the canvas: each pixel is painted once;
+// then the cross.
 void PaintPictureArea(HDC dc, const PictureCanvas& canvas, const RECT& rect, HBRUSH brush);
 
 void ReleasePictureCanvas(PictureCanvas& canvas);

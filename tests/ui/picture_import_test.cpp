@@ -460,7 +460,7 @@ COLORREF PixelAt(HWND window, int x, int y)
 }
 
 // In the texture window: Ctrl+arrow keys move the origin (Shift by 8), which a cross of inverted
-// lines marks over the centred picture; Offsets and Import Picture act on the picture shown, and
+// lines through the picture's area marks; Offsets and Import Picture act on the picture shown, and
 // are greyed where they do not apply.
 TEST_F(PictureImportTest, TextureWindowMovesOffsetsAndImportsIntoThePictureShown)
 {
@@ -498,6 +498,10 @@ TEST_F(PictureImportTest, TextureWindowMovesOffsetsAndImportsIntoThePictureShown
     EXPECT_EQ(PixelAt(window, left + 17, top + 28), PatternColour(12));
     EXPECT_EQ(PixelAt(window, left + 28, top + 8), inverted(PatternColour(13))) << "the row";
     EXPECT_EQ(PixelAt(window, left + 28, top + 9), PatternColour(13));
+    // Beside the picture the lines cross the white of the area, black.
+    EXPECT_EQ(PixelAt(window, left + 16, top - 5), RGB(0, 0, 0));
+    EXPECT_EQ(PixelAt(window, left + 17, top - 5), RGB(255, 255, 255));
+    EXPECT_EQ(PixelAt(window, left + 40, top + 8), RGB(0, 0, 0));
 
     // Import Picture (Ctrl+Shift+I) into the picture shown: drawn anew at the zoom that fits.
     const std::string file = TestFolder() + "wide.png";
