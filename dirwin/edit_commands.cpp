@@ -16,6 +16,7 @@
 #include "ui/app_state.h"
 #include "ui/document.h"
 #include "ui/dropped_files.h"
+#include "ui/entry_ref.h"
 #include "ui/file_dialogs.h"
 #include "ui/message_box.h"
 #include "ui/name_dialogs.h"
@@ -40,13 +41,21 @@ void CopyEntryName(int index)
     nameBuffer[8] = '\0';
 }
 
-// The finishing steps of a change: refill the list, describe its first entry, mark the document
-// changed.
+// The finishing steps of a change that the list already follows: describe its first entry, mark
+// the document changed.
 void FinishEdit(const DirView& view)
 {
-    FillEntryList(view.window);
     RefreshEntryInfo(view.window, view.dumpLines);
     MarkDocumentChanged(view.window, DocumentChange::directory);
+}
+
+// After a dialog: true, with a box, when the window is gone or the entry at index (none: past the
+// last) is no longer the one meant, so that the command changes nothing.
+bool ChangedUnderDialog(const DirView& view, const std::vector<uint32_t>& meant, int32_t index)
+{
+    return Refused(!IsWindow(view.window) ||
+                       EntryIdsOf(*app.currentWad, index, index + 1) != meant,
+                   kChangedUnderBox, MB_ICONWARNING);
 }
 
 // A path as Windows compares paths: in full, letters in any case.
@@ -101,6 +110,7 @@ void Cut(const DirView& view, const EntrySelection& selection)
         return;
     const Hourglass busy;
     DrennicCutEntries(app.currentWad, selection.indices.data());
+    ListEntriesRemoved(view.window, selection.indices);
     FinishEdit(view);
 }
 
@@ -110,7 +120,7 @@ void Copy(const DirView& view, const EntrySelection& selection)
         return;
     const Hourglass busy;
     DrennicCopyEntries(app.currentWad, selection.indices.data());
-    FillEntryList(view.window);
+    ListSelectionReset(view.window);
     RefreshEntryInfo(view.window, view.dumpLines);
 }
 
@@ -122,7 +132,10 @@ void Paste(const DirView& view, const EntrySelection& selection)
     if (Refused(DrennicIsEmpty(), "Clipboard is empty", MB_ICONINFORMATION))
         return;
     const Hourglass busy;
+    const int32_t before = app.currentWad->numEntries;
     DrennicPasteEntries(app.currentWad, InsertPosition(selection));
+    ListEntriesInserted(view.window, InsertPosition(selection),
+                        app.currentWad->numEntries - before);
     FinishEdit(view);
 }
 
@@ -134,11 +147,15 @@ void NewEntry(const DirView& view, const EntrySelection& selection)
                 MB_ICONWARNING))
         return;
     std::strcpy(nameBuffer, "NEWENTRY");
+    const int32_t position = InsertPosition(selection);
+    const std::vector<uint32_t> meant = EntryIdsOf(*app.currentWad, position, position + 1);
     if (DialogBoxParamA(app.appInstance, "NEWNAMEENTRY", view.window, NewEntryNameProc,
-                        reinterpret_cast<LPARAM>(nameBuffer)) != 1)
+                        reinterpret_cast<LPARAM>(nameBuffer)) != 1 ||
+        ChangedUnderDialog(view, meant, position))
         return;
     const Hourglass busy;
-    PellamInsertEntry(app.currentWad, InsertPosition(selection), nameBuffer);
+    const bool inserted = PellamInsertEntry(app.currentWad, position, nameBuffer);
+    ListEntriesInserted(view.window, position, inserted ? 1 : 0);
     FinishEdit(view);
 }
 
@@ -150,6 +167,7 @@ void DeleteEntries(const DirView& view, const EntrySelection& selection)
     const Hourglass busy;
     // One pass over the record; the indices are those of the record as it was.
     PellamDeleteEntries(app.currentWad, selection.indices.data());
+    ListEntriesRemoved(view.window, selection.indices);
     FinishEdit(view);
 }
 
@@ -159,11 +177,14 @@ void RenameEntry(const DirView& view, const EntrySelection& selection)
     if (index < 0)
         return;
     CopyEntryName(index);
+    const std::vector<uint32_t> meant = EntryIdsOf(*app.currentWad, index, index + 1);
     if (DialogBoxParamA(app.appInstance, "RENAMEENTRY", view.window, RenameEntryProc,
-                        reinterpret_cast<LPARAM>(nameBuffer)) != 1)
+                        reinterpret_cast<LPARAM>(nameBuffer)) != 1 ||
+        ChangedUnderDialog(view, meant, index))
         return;
     const Hourglass busy;
     PellamRenameEntry(app.currentWad, index, nameBuffer);
+    ListEntryRenamed(view.window, index);
     FinishEdit(view);
 }
 
@@ -173,7 +194,8 @@ void ImportLump(const DirView& view, const EntrySelection& selection)
     if (index < 0)
         return;
     char path[kPathSize] = "";
-    if (!ChooseLumpToImport(path))
+    const std::vector<uint32_t> meant = EntryIdsOf(*app.currentWad, index, index + 1);
+    if (!ChooseLumpToImport(path) || ChangedUnderDialog(view, meant, index))
         return;
     // The file's size first, so that a lump too large is refused before it is read; its bytes
     // once read, whose size is the one that counts.
@@ -201,10 +223,11 @@ void ImportLump(const DirView& view, const EntrySelection& selection)
     CopyEntryName(index);
     PellamReplaceEntry(app.currentWad, index, nameBuffer, data, size);
     std::free(data);
+    ListSelectionReset(view.window);  // the entry keeps its name
     FinishEdit(view);
 }
 
-void ExportLump(const DirView&, const EntrySelection& selection)
+void ExportLump(const DirView& view, const EntrySelection& selection)
 {
     const int sole = SoleSelected(selection, "Unable to export. Select one entry to rename.");
     if (sole < 0)
@@ -214,7 +237,8 @@ void ExportLump(const DirView&, const EntrySelection& selection)
                 MB_ICONWARNING))
         return;
     char path[kPathSize] = "";
-    if (!ChooseLumpToExport(path))
+    const std::vector<uint32_t> meant = EntryIdsOf(*app.currentWad, sole, sole + 1);
+    if (!ChooseLumpToExport(path) || ChangedUnderDialog(view, meant, sole))
         return;
     // The open WAD's file would become this one lump, while the document still counts as saved.
     if (Refused(app.currentPath[0] != '\0' && SameFile(path, app.currentPath),
@@ -389,6 +413,7 @@ void ImportDroppedFiles(HWND window, const std::vector<std::string>& paths, int3
     } else {
         const Hourglass busy;
         InsertLumps(position, lumps);
+        ListEntriesInserted(window, position, static_cast<int32_t>(lumps.size()));
         FinishEdit({window, GetDlgItem(window, IDC_ENTRYLIST), dumpLines});
     }
     if (!notTaken.empty())

@@ -37,8 +37,9 @@ std::string ClipboardMap()
     return name;
 }
 
-// Paste: the clipboard's map takes the place of this one, under this one's marker name.
-bool PasteOverMap(EntryRef& marker, const LumpsMapRange& range)
+// Paste: the clipboard's map takes the place of this one, under this one's marker name, and the
+// window goes on showing it.
+bool PasteOverMap(HWND window, EntryRef& marker, const LumpsMapRange& range)
 {
     if (DrennicIsEmpty()) {
         Tell(app.frameWnd, "Clipboard is empty", MB_ICONINFORMATION);
@@ -54,17 +55,26 @@ bool PasteOverMap(EntryRef& marker, const LumpsMapRange& range)
     const std::string name = EntryName(marker);
     const std::string question = "Replace the map " + name + " with the map " + pasted +
                                  " from the clipboard?\nIt keeps the name " + name + ".";
+    const std::vector<uint32_t> meant = EntryIdsOf(*app.currentWad, range.marker, range.end);
     if (Tell(app.frameWnd, question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return false;
+    // The marker is the window's own: gone with it when the window was closed under the box.
+    LumpsMapRange now;
+    if (!IsWindow(window) || !FindShownMap(marker, &now) ||
+        EntryIdsOf(*app.currentWad, now.marker, now.end) != meant) {
+        Tell(app.frameWnd, kChangedUnderBox, MB_ICONWARNING);
+        return false;
+    }
     WadRecord* wad = app.currentWad;
     // The copy goes in behind the map before the map goes, so that a paste that runs out of
     // memory leaves the document as it was.
-    if (!DrennicPasteEntries(wad, range.end)) {
+    if (!DrennicPasteEntries(wad, now.end)) {
         Tell(app.frameWnd, "Memory allocation failed", MB_ICONWARNING);
         return false;
     }
-    PellamRenameEntry(wad, range.end, wad->entries[static_cast<size_t>(range.marker)].name);
-    PellamDeleteEntries(wad, MapEntries(range).data());
+    PellamRenameEntry(wad, now.end, wad->entries[static_cast<size_t>(now.marker)].name);
+    PellamDeleteEntries(wad, MapEntries(now).data());
+    marker = RefToEntry(*wad, now.marker);
     return true;
 }
 
@@ -131,7 +141,7 @@ bool RunMapCommand(HWND window, int command, EntryRef& marker)
         return false;
     }
     case IDM_PASTE:
-        if (!PasteOverMap(marker, range))
+        if (!PasteOverMap(window, marker, range))
             return false;
         MarkDocumentChanged(window, DocumentChange::directory);
         return true;

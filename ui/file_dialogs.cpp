@@ -26,6 +26,10 @@ const char kPngFilter[] = "PNG image (*.png)\0*.png\0";
 const char kImageFilter[] =
     "Images (*.png, *.bmp, *.tga, *.gif, *.jpg)\0*.png;*.bmp;*.tga;*.gif;*.jpg;*.jpeg\0"
     "All Files (*.*)\0*.*\0";
+const char kSoundImportFilter[] =
+    "Sounds and Music (*.WAV, *.MID, *.MUS)\0*.wav;*.mid;*.midi;*.mus\0All Files (*.*)\0*.*\0";
+const char kWavFilter[] = "WAV Sound (*.wav)\0*.wav\0";
+const char kMidiFilter[] = "MIDI File (*.mid)\0*.mid\0";
 constexpr DWORD kOpenFlags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
 constexpr DWORD kSaveFlags = OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
 
@@ -140,6 +144,18 @@ bool ChoosePictureToImport(char* path)
 {
     return RunFileDialog(Kind::Open, path, kImageFilter, "png", "Import Picture", kOpenFlags,
                          "Could not open file");
+}
+
+bool ChooseSoundToImport(char* path)
+{
+    return RunFileDialog(Kind::Open, path, kSoundImportFilter, "wav", "Import Sound", kOpenFlags,
+                         "Could not open file");
+}
+
+bool ChooseSoundToExport(char* path, bool midi)
+{
+    return RunFileDialog(Kind::Save, path, midi ? kMidiFilter : kWavFilter, midi ? "mid" : "wav",
+                         "Export Sound", kSaveFlags, "Error saving file");
 }
 
 std::string FullPath(const char* path)

@@ -143,6 +143,9 @@ TEST_F(StartupTest, MenusHoldTheirItemsAsTheResourceGivesThem)
                              "&Export Picture...\tCtrl+E=40108",
                              "Import &Picture...\tCtrl+Shift+I=40115",
                              "&Offsets...\tCtrl+Shift+O=40116"})},
+        {"SOUNDMENU", app.soundMenu.menu, fiveTop,
+         {"&Play\tF5=40117", "&Stop\tShift+F5=40118", "-", "&Import Sound...\tCtrl+I=40107",
+          "&Export Sound...\tCtrl+E=40108"}},
     };
     for (const auto& m : menus) {
         SCOPED_TRACE(m.name);
@@ -167,6 +170,7 @@ TEST_F(StartupTest, MenusHoldTheirItemsAsTheResourceGivesThem)
     EXPECT_EQ(app.endoomMenu.windowPopup, GetSubMenu(app.endoomMenu.menu, 2));
     EXPECT_EQ(app.mapMenu.windowPopup, GetSubMenu(app.mapMenu.menu, 3));
     EXPECT_EQ(app.texMenu.windowPopup, GetSubMenu(app.texMenu.menu, 3));
+    EXPECT_EQ(app.soundMenu.windowPopup, GetSubMenu(app.soundMenu.menu, 3));
 }
 
 TEST_F(StartupTest, AcceleratorTableHasItsEntriesInOrder)
@@ -191,6 +195,8 @@ TEST_F(StartupTest, AcceleratorTableHasItsEntriesInOrder)
         {FVIRTKEY | FNOINVERT, VK_DELETE, IDM_DELETEENTRY},
         {FVIRTKEY | FNOINVERT, VK_F2, IDM_CHOOSEIWAD},
         {FVIRTKEY | FNOINVERT, VK_F3, IDM_NEWDIR},
+        {FVIRTKEY | FNOINVERT, VK_F5, IDM_PLAY},
+        {FVIRTKEY | FSHIFT | FNOINVERT, VK_F5, IDM_STOP},
         {FVIRTKEY | FCONTROL | FNOINVERT, 'X', IDM_CUT},
         {FVIRTKEY | FCONTROL | FSHIFT | FNOINVERT, 'I', IDM_IMPORTPICTURE},
         {FVIRTKEY | FCONTROL | FSHIFT | FNOINVERT, 'O', IDM_OFFSETS},
@@ -204,7 +210,7 @@ TEST_F(StartupTest, AcceleratorTableHasItsEntriesInOrder)
     }
 }
 
-TEST_F(StartupTest, MenuRuleGreysTheFourDocumentItemsInAllSixMenus)
+TEST_F(StartupTest, MenuRuleGreysTheFourDocumentItemsInAllSevenMenus)
 {
     Start();
     const struct {
@@ -221,7 +227,8 @@ TEST_F(StartupTest, MenuRuleGreysTheFourDocumentItemsInAllSixMenus)
     const std::pair<const char*, HMENU> menus[] = {
         {"DEFMENU", app.defMenu.menu},         {"DIRMENU", app.dirMenu.menu},
         {"PLAYPALMENU", app.playpalMenu.menu}, {"ENDOOMMENU", app.endoomMenu.menu},
-        {"MAPMENU", app.mapMenu.menu},         {"TEXMENU", app.texMenu.menu}};
+        {"MAPMENU", app.mapMenu.menu},         {"TEXMENU", app.texMenu.menu},
+        {"SOUNDMENU", app.soundMenu.menu}};
     std::map<HMENU, std::vector<std::string>> untouched;
     auto otherItems = [](HMENU menu) {
         auto ruled = [](const std::string& item) {
