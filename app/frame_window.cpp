@@ -159,6 +159,7 @@ static void ReleaseEverything()
 // changed; the file keeps its old contents.
 static void WriteDocument(HWND frame)
 {
+    CommitPendingEdits();
     SetCursor(app.waitCursor);
     bool written = FoskerSaveWadFile(app.currentPath, app.currentWad);
     SetCursor(app.arrowCursor);
@@ -196,6 +197,7 @@ static void SaveDocument(HWND frame)
 // failed), so that no changes that the user asked to keep are lost.
 static bool SaveChangesFirst(HWND frame, const char* question)
 {
+    CommitPendingEdits();
     if (!app.docOpen || app.docSaved)
         return true;
     switch (Tell(frame, question, MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON3)) {
@@ -497,6 +499,8 @@ LRESULT CALLBACK FrameWindowProc(HWND frame, UINT message, WPARAM wParam, LPARAM
         }
         break;
     case WM_COMMAND: {
+        // Every command sees the document with what the windows hold (a typing run ends here).
+        CommitPendingEdits();
         if (OnCommand(frame, LOWORD(wParam)))
             return 0;
         HWND active = reinterpret_cast<HWND>(SendMessageA(app.mdiClient, WM_MDIGETACTIVE, 0, 0));

@@ -26,6 +26,7 @@ const char kPngFilter[] = "PNG image (*.png)\0*.png\0";
 const char kImageFilter[] =
     "Images (*.png, *.bmp, *.tga, *.gif, *.jpg)\0*.png;*.bmp;*.tga;*.gif;*.jpg;*.jpeg\0"
     "All Files (*.*)\0*.*\0";
+const char kTextFilter[] = "Text Files (*.TXT)\0*.txt\0All Files (*.*)\0*.*\0";
 const char kSoundImportFilter[] =
     "Sounds and Music (*.WAV, *.MID, *.MUS)\0*.wav;*.mid;*.midi;*.mus\0All Files (*.*)\0*.*\0";
 const char kWavFilter[] = "WAV Sound (*.wav)\0*.wav\0";
@@ -144,6 +145,18 @@ bool ChoosePictureToImport(char* path)
 {
     return RunFileDialog(Kind::Open, path, kImageFilter, "png", "Import Picture", kOpenFlags,
                          "Could not open file");
+}
+
+bool ChooseTextToImport(char* path)
+{
+    return RunFileDialog(Kind::Open, path, kTextFilter, "txt", "Import Text", kOpenFlags,
+                         "Could not open file");
+}
+
+bool ChooseTextToExport(char* path)
+{
+    return RunFileDialog(Kind::Save, path, kTextFilter, "txt", "Export Text", kSaveFlags,
+                         "Error saving file");
 }
 
 bool ChooseSoundToImport(char* path)

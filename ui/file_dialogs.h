@@ -21,6 +21,8 @@ bool ChoosePaletteToImport(char* path);
 bool ChoosePaletteToExport(char* path, bool* raw);
 bool ChoosePictureToExport(char* path);
 bool ChoosePictureToImport(char* path);
+bool ChooseTextToImport(char* path);
+bool ChooseTextToExport(char* path);
 // A WAV, MIDI or MUS file to import into a sound entry.
 bool ChooseSoundToImport(char* path);
 // midi: the sound goes out as a MIDI file (music); a WAV file otherwise.

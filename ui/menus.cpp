@@ -15,7 +15,7 @@ void UpdateMenuState()
     };
     const HMENU menus[] = {app.defMenu.menu,  app.dirMenu.menu,     app.endoomMenu.menu,
                            app.mapMenu.menu,  app.playpalMenu.menu, app.texMenu.menu,
-                           app.soundMenu.menu};
+                           app.textMenu.menu, app.soundMenu.menu};
     for (HMENU menu : menus) {
         for (const auto& rule : rules) {
             EnableMenuItem(menu, rule.command, MF_BYCOMMAND | MF_ENABLED);

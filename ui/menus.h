@@ -3,5 +3,6 @@
 
 #include "ui/app_state.h"
 
-// Enables or greys Close, Save, Save As and New Directory in all seven menus from the document flags.
+// Enables or greys Close, Save, Save As and New Directory in all eight menus from the document
+// flags.
 void UpdateMenuState();
