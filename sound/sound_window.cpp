@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kMargin = 10;
 constexpr int kInfoLines = 3;  // the summary (two lines for music), and a damaged lump's fault
+constexpr SIZE kPlotSize = {640, 240};  // the plot's size as the window opens
 
 enum class Shown : uint8_t { nothing, digital, speaker, music };
 
@@ -208,6 +209,8 @@ bool OnCreate(HWND window, LPARAM createParam)
     SelectObject(dc, before);
     ReleaseDC(window, dc);
     w->infoHeight = kInfoLines * (metrics.tmHeight + metrics.tmExternalLeading);
+    OpenAtClientSize(window, {kPlotSize.cx + 2 * kMargin,
+                              kPlotSize.cy + w->infoHeight + 3 * kMargin});
     RECT client;
     GetClientRect(window, &client);
     PlaceControls(window, *w, client.right, client.bottom);

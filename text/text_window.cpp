@@ -24,6 +24,7 @@ constexpr UINT_PTR kWriteTimer = 1;
 // A pause in typing this long writes the text into the entry: one typing run, one change.
 constexpr UINT kWritePause = 500;
 constexpr int kMargin = 4;
+constexpr SIZE kOpenChars = {80, 25};  // the text shown as the window opens, in characters
 constexpr int kSearchChars = 256;  // the Find and Replace dialogs' fields, their zero included
 
 // One record per text window.
@@ -424,6 +425,20 @@ void OnCommand(HWND window, TextWindow& text, WPARAM wParam, LPARAM lParam)
         RunEditCommand(window, text, command);
 }
 
+// The client size whose edit control, below a line of that height, shows that many characters
+// of its font. What the control keeps around its text (edge, scroll bars, margins and an inset of
+// its own) is measured on it at a trial size; the inset below the text is the one above it.
+SIZE EditSizeFor(HWND edit, const TEXTMETRICA& font, SIZE chars, int top)
+{
+    constexpr int kTrial = 400;
+    MoveWindow(edit, 0, 0, kTrial, kTrial, FALSE);
+    RECT client, text;
+    GetClientRect(edit, &client);
+    SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
+    return {chars.cx * font.tmAveCharWidth + kTrial - (text.right - text.left),
+            top + chars.cy * font.tmHeight + kTrial - client.bottom + 2 * text.top};
+}
+
 bool OnCreate(HWND window, LPARAM createParam)
 {
     TextWindow* text = AttachEntryRecord<TextWindow>(window, createParam);
@@ -443,6 +458,8 @@ bool OnCreate(HWND window, LPARAM createParam)
                                         SS_NOPREFIX, IDC_TEXTPOSITION, 0, 0, 0, 0);
     SendMessageA(text->position, WM_SETFONT, reinterpret_cast<WPARAM>(text->font), FALSE);
     text->edit = CreateTextEdit(window, *text);
+    const int top = text->lineHeight + 2 * kMargin;  // the position line above the edit
+    OpenAtClientSize(window, EditSizeFor(text->edit, metrics, kOpenChars, top));
     ReadEntryAgain(window, *text);
     return true;
 }

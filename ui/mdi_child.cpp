@@ -41,6 +41,15 @@ void OpenAtSize(HWND child, SIZE outer)
                FALSE);
 }
 
+void OpenAtClientSize(HWND child, SIZE client)
+{
+    RECT outer, inner;
+    GetWindowRect(child, &outer);
+    GetClientRect(child, &inner);
+    OpenAtSize(child, {(outer.right - outer.left) - inner.right + client.cx,
+                       (outer.bottom - outer.top) - inner.bottom + client.cy});
+}
+
 HWND CreateChildControl(HWND child, const char* className, DWORD style, int id, int x, int y,
                         int width, int height)
 {

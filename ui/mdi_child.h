@@ -46,6 +46,10 @@ Record* AttachEntryRecord(HWND window, LPARAM createLParam)
 // size still holds when the client area is smaller.
 void OpenAtSize(HWND child, SIZE outer);
 
+// OpenAtSize for a window whose client area, without scroll bars of its own, is to be that size:
+// its frame (caption and borders) measured in its WM_CREATE and added.
+void OpenAtClientSize(HWND child, SIZE client);
+
 // A control of a child window, without text, at that place in the child's client area.
 HWND CreateChildControl(HWND child, const char* className, DWORD style, int id, int x, int y,
                         int width, int height);
