@@ -1,12 +1,13 @@
 // The ENDOOM editor and the palette editor under Wine, in the running program on freedoom2.wad,
 // their windows shown: each step sent as the window gets it and painted at once (UpdateWindow),
 // median of many runs. Each step is set against the floor of what it does: a repaint, which
-// blits the screen drawn before, against one blit of a bitmap of the same size; a step that
-// draws the screen again against the screen's 25 rows drawn in one colour each into a bitmap of
-// that size, and blitted.
+// blits the screen drawn before, against one blit of a DIB section of the screen's size; a step
+// that draws the screen again against the 2,000 cells' pixels written into that DIB section, and
+// blitted.
 //   endoom_bench [WAD]   (default: the installed freedoom2.wad)
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -22,6 +23,7 @@
 #include "resource.h"
 #include "tests/ui/driver.h"
 #include "ui/app_state.h"
+#include "ui/memory_bitmap.h"
 
 namespace {
 
@@ -77,58 +79,36 @@ void HoldShift(bool held)
     SetKeyboardState(keys);
 }
 
-// A bitmap the size of the screen in a memory DC compatible with the window's.
-struct ScreenBitmap {
-    HDC memory;
-    HBITMAP bitmap;
-    HGDIOBJ before;
-    ScreenBitmap(HDC dc, SIZE cell)
-        : memory(CreateCompatibleDC(dc)),
-          bitmap(CreateCompatibleBitmap(dc, 80 * cell.cx, 25 * cell.cy)),
-          before(SelectObject(memory, bitmap))
-    {
-    }
-    ~ScreenBitmap()
-    {
-        SelectObject(memory, before);
-        DeleteObject(bitmap);
-        DeleteDC(memory);
-    }
-};
+constexpr int kCellWidth = 8;  // the editor's cells: its own 8x16 glyphs at 1:1
+constexpr int kCellHeight = 16;
+constexpr SIZE kScreen = {80 * kCellWidth, 25 * kCellHeight};
 
-// 25 rows of 80 characters, each row one ExtTextOut in one colour.
-void DrawRows(HDC memory, SIZE cell, HFONT font)
+// The 2,000 cells written into the bitmap as pixels, as the editor writes them: each cell's 8x16
+// pixels from a glyph of one byte a scan line, in its own two colours. The floor's glyph is the
+// light shade (alternate pixels), the same for every cell; the work does not depend on its bits.
+void WriteCells(MemoryBitmap& screen)
 {
-    HGDIOBJ fontBefore = SelectObject(memory, font);
-    std::vector<wchar_t> row(80, 0x2591);
-    std::vector<INT> advances(80, cell.cx);
-    for (int y = 0; y < 25; ++y) {
-        SetTextColor(memory, RGB(255, 255, 85));
-        SetBkColor(memory, RGB(0, 0, 170));
-        const RECT line = {0, y * cell.cy, 80 * cell.cx, (y + 1) * cell.cy};
-        ExtTextOutW(memory, 0, line.top, ETO_OPAQUE | ETO_CLIPPED, &line, row.data(), 80,
-                    advances.data());
-    }
-    SelectObject(memory, fontBefore);
+    static const uint8_t kShade[kCellHeight] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55,
+                                                0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
+    const size_t stride = static_cast<size_t>(screen.size.cx);
+    for (int row = 0; row < 25; ++row)
+        for (int column = 0; column < 80; ++column) {
+            const uint32_t fore = 0xFFFF55 ^ static_cast<uint32_t>(column);
+            const uint32_t back = 0x0000AA ^ static_cast<uint32_t>(row);
+            uint32_t* pixel = screen.bits + static_cast<size_t>(row * kCellHeight) * stride +
+                              column * kCellWidth;
+            for (int line = 0; line < kCellHeight; ++line, pixel += stride)
+                for (int x = 0; x < kCellWidth; ++x)
+                    pixel[x] = (kShade[line] & (0x80 >> x)) ? fore : back;
+        }
+    GdiFlush();
 }
 
-// The screen drawn into a new bitmap and blitted into the window: the floor of a drawing step.
-void DrawFloor(HWND window, SIZE cell, HFONT font)
+// One blit of the screen's bitmap into the window, where the editor puts its screen.
+void BlitScreen(HWND window, const MemoryBitmap& screen)
 {
     HDC dc = GetDC(window);
-    {
-        ScreenBitmap screen(dc, cell);
-        DrawRows(screen.memory, cell, font);
-        BitBlt(dc, 10, 10, 80 * cell.cx, 25 * cell.cy, screen.memory, 0, 0, SRCCOPY);
-    }
-    ReleaseDC(window, dc);
-}
-
-// One blit of a screen drawn before: the floor of a repaint.
-void BlitFloor(HWND window, SIZE cell, const ScreenBitmap& screen)
-{
-    HDC dc = GetDC(window);
-    BitBlt(dc, 10, 10, 80 * cell.cx, 25 * cell.cy, screen.memory, 0, 0, SRCCOPY);
+    BitBlt(dc, 10, 10, screen.size.cx, screen.size.cy, screen.dc, 0, 0, SRCCOPY);
     ReleaseDC(window, dc);
 }
 
@@ -139,24 +119,16 @@ void MeasureEndoom(HWND editor)
     const SIZE cell = {(client.right - 20) / 80, (client.bottom - 20) / 25};
     std::printf("\nENDOOM editor, %ldx%ld cells of %ldx%ld pixels (median of %d)\n", 80L, 25L,
                 cell.cx, cell.cy, kRuns);
-    LOGFONTA font = {};
-    font.lfHeight = cell.cy;
-    font.lfQuality = NONANTIALIASED_QUALITY;
-    font.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
-    lstrcpyA(font.lfFaceName, "Courier New");
-    HFONT floorFont = CreateFontIndirectA(&font);
-    const double drawFloor = Report("floor: 25 rows drawn into a bitmap and blitted",
-                                    [&] { DrawFloor(editor, cell, floorFont); });
-    double blitFloor = 0;
-    {
-        HDC dc = GetDC(editor);
-        ScreenBitmap drawn(dc, cell);
-        DrawRows(drawn.memory, cell, floorFont);
-        ReleaseDC(editor, dc);
-        blitFloor = Report("floor: one blit of a screen drawn before",
-                           [&] { BlitFloor(editor, cell, drawn); });
-    }
-    DeleteObject(floorFont);
+    MemoryBitmap screen;
+    if (!MakeMemoryBitmap(screen, kScreen.cx, kScreen.cy))
+        return;
+    const double drawFloor = Report("floor: 2,000 cells written as pixels, blitted", [&] {
+        WriteCells(screen);
+        BlitScreen(editor, screen);
+    });
+    const double blitFloor =
+        Report("floor: one blit of a screen drawn before", [&] { BlitScreen(editor, screen); });
+    ReleaseMemoryBitmap(screen);
 
     const double repaint = Report("repaint of the whole window", [&] { Repaint(editor); });
     const double blink =
@@ -178,8 +150,8 @@ void MeasureEndoom(HWND editor)
         Report("a typed character: written back, painted", [&] { Send(editor, WM_CHAR, 'A'); });
     std::printf("each step against its floor, same run:\n");
     PrintRatio("repaint", repaint, "one blit", blitFloor);
-    PrintRatio("blink phase", blink, "rows drawn and blitted", drawFloor);
-    PrintRatio("typed character", typed, "rows drawn and blitted", drawFloor);
+    PrintRatio("blink phase", blink, "cells written and blitted", drawFloor);
+    PrintRatio("typed character", typed, "cells written and blitted", drawFloor);
 }
 
 void MeasurePalette(HWND editor)
