@@ -102,6 +102,13 @@ inline std::string Grouped(uint64_t value)
     return digits;
 }
 
+// Grouped for a value that may be below zero ("-4,096").
+inline std::string SignedGrouped(int64_t value)
+{
+    const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : value;
+    return (value < 0 ? "-" : "") + Grouped(magnitude);
+}
+
 // Where a picture is drawn: width x height pixels and their mask, row by row.
 struct Canvas {
     uint8_t* pixels;

@@ -25,6 +25,11 @@ std::string SizeText(int32_t width, int32_t height)
     return std::to_string(width) + "x" + std::to_string(height);
 }
 
+std::string OffsetsText(int32_t left, int32_t top)
+{
+    return SignedGrouped(left) + ", " + SignedGrouped(top);
+}
+
 size_t PixelCount(int32_t width, int32_t height)
 {
     return width < 0 || height < 0 ? 0 : static_cast<size_t>(width) * static_cast<size_t>(height);
@@ -243,8 +248,7 @@ LumpsResult LumpsWritePicture(const LumpsImage& image, std::vector<uint8_t>* lum
                        SizeText(image.width, image.height) + ".");
     if (!OffsetTaken(image.leftOffset) || !OffsetTaken(image.topOffset))
         return Refused("A picture's offsets are -4,095 to 4,095; this image's are " +
-                       std::to_string(image.leftOffset) + ", " + std::to_string(image.topOffset) +
-                       ".");
+                       OffsetsText(image.leftOffset, image.topOffset) + ".");
     try {
         std::vector<uint8_t>& out = *lump;
         out.reserve(8 + 4 * static_cast<size_t>(image.width) + image.pixels.size() + 16);
@@ -356,7 +360,7 @@ LumpsResult LumpsChangePictureOffsets(uint8_t* bytes, size_t size, const LumpsOf
     LumpsChangedOffsets(header, change, &left, &top);
     if (!OffsetTaken(left) || !OffsetTaken(top))
         return Refused("A picture's offsets are -4,095 to 4,095; these would be " +
-                       std::to_string(left) + ", " + std::to_string(top) + ".");
+                       OffsetsText(left, top) + ".");
     PutOffsets(bytes + 4, left, top);
     return {};
 }

@@ -383,7 +383,7 @@ TEST(LumpsWriteLumps, TakeTheSizesOfEachKindAndRefuseOthersWithTheReason)
         {"picture 4097x1", picture, 4097, 1, 0, 0, "1 to 4,096 pixels wide and high; this image is 4097x1"},
         {"picture 1x4097", picture, 1, 4097, 0, 0, "this image is 1x4097"},
         {"picture 0x5", picture, 0, 5, 0, 0, "do not match"},
-        {"picture left offset 4096", picture, 2, 2, 4096, 0, "-4,095 to 4,095; this image's are 4096, 0"},
+        {"picture left offset 4096", picture, 2, 2, 4096, 0, "-4,095 to 4,095; this image's are 4,096, 0"},
         {"picture top offset -4096", picture, 2, 2, 0, -4096, "are 0, -4096"},
         {"flat 64x64", flat, 64, 64, 0, 0, nullptr},
         {"flat 64x128", flat, 64, 128, 0, 0, nullptr},
@@ -574,9 +574,9 @@ TEST(LumpsPictureOffsets, SetAddOrPresetOnlyTheHeaderOffsets)
         const char* reasonPart;
     };
     const Refusal refusals[] = {
-        {"absolute past 4095", picture, {LumpsOffsetMode::absolute, 4096, 0}, "would be 4096, 0"},
-        {"relative past -4095", picture, {LumpsOffsetMode::relative, 0, -4094}, "would be 3, -4096"},
-        {"relative that would overflow", picture, {LumpsOffsetMode::relative, 2147483647, 0}, "-4,095 to 4,095"},
+        {"absolute past 4095", picture, {LumpsOffsetMode::absolute, 4096, 0}, "would be 4,096, 0"},
+        {"relative past -4095", picture, {LumpsOffsetMode::relative, 0, -4094}, "would be 3, -4,096"},
+        {"relative that would overflow", picture, {LumpsOffsetMode::relative, 2147483647, 0}, "would be 2,147,483,647, "},
         {"too short for a header", Bytes(7, 1), {LumpsOffsetMode::absolute, 0, 0}, "not a picture"},
         {"zero width", lumptest::Writer().u16(0).u16(5).u32(0).bytes, {LumpsOffsetMode::absolute, 0, 0}, "not a picture"},
     };

@@ -366,7 +366,7 @@ TEST_F(PictureImportTest, OffsetsSetEverySelectedPictureByModeAndPreset)
         {"weapon", IDC_OFFSETWEAPON, "", "", {-155, -148}, {-157, -159}, nullptr},
         {"relative past the range", IDC_OFFSETRELATIVE, "4095", "0", {3, 4}, {4093, 5},
          "These pictures keep their offsets:\nA: A picture's offsets are -4,095 to 4,095; these "
-         "would be 4098, 4."},
+         "would be 4,098, 4."},
     };
     Start();
     for (const auto& c : cases) {
