@@ -48,6 +48,12 @@ struct MapWindow {
     std::vector<int32_t> thingRadii;  // per thing of map, in map units
     uint32_t mapVersion;              // counts the readings that changed what is drawn
     Extent extent;                    // of the vertices (of the things when there are none)
+    std::string problems;             // what the reading found wrong, for the line above the plan
+    // The map's entries (marker to end) as they stood when it was read and drawn: their
+    // directory entries and their bytes one after another. A look at the document that finds
+    // them the same keeps the reading instead of reading the map again.
+    std::vector<WadDirEntry> readEntries;
+    std::vector<uint8_t> readBytes;
 
     // The view: the map point at the plan's centre, pixels per map unit, and whether it is the
     // fit (which a new size or a new reading then fits again).

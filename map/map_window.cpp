@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -114,22 +116,77 @@ bool DrawsTheSame(const LumpsMap& a, const LumpsMap& b)
                       SameThing);
 }
 
+bool SameEntry(const WadDirEntry& a, const WadDirEntry& b)
+{
+    return a.size == b.size && std::memcmp(a.name, b.name, sizeof a.name) == 0;
+}
+
+// Whether the map's entries hold the names, sizes and bytes they held when the map was read.
+bool SameAsRead(const MapWindow& view, const WadRecord& wad, const LumpsMapRange& range)
+{
+    const size_t count = static_cast<size_t>(range.end - range.marker);
+    if (view.readEntries.size() != count)
+        return false;
+    size_t at = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t index = static_cast<size_t>(range.marker) + i;
+        const WadDirEntry& entry = wad.entries[index];
+        if (!SameEntry(entry, view.readEntries[i]))
+            return false;
+        const auto size = static_cast<size_t>(std::max(entry.size, 0));
+        if (size > view.readBytes.size() - at ||
+            (size > 0 && std::memcmp(wad.lumpData[index], &view.readBytes[at], size) != 0))
+            return false;
+        at += size;
+    }
+    return at == view.readBytes.size();
+}
+
+// Keeps the map's entries as SameAsRead compares them; without the memory for it, keeps none
+// (and the next look reads the map again).
+void KeepAsRead(MapWindow& view, const WadRecord& wad, const LumpsMapRange& range)
+{
+    view.readEntries.clear();
+    view.readBytes.clear();
+    try {
+        for (int32_t index = range.marker; index < range.end; ++index) {
+            const WadDirEntry& entry = wad.entries[static_cast<size_t>(index)];
+            view.readEntries.push_back(entry);
+            const uint8_t* bytes = wad.lumpData[static_cast<size_t>(index)];
+            if (entry.size > 0 && bytes != nullptr)
+                view.readBytes.insert(view.readBytes.end(), bytes, bytes + entry.size);
+        }
+    } catch (const std::bad_alloc&) {
+        view.readEntries = {};
+        view.readBytes = {};
+    }
+}
+
 // Reads the map from the document again: its marker found again, the lumps behind it, and
 // either what there is to draw or the message to show instead. The kept picture is drawn again
-// only when the reading draws something else.
+// only when the reading draws something else. A drawn map whose entries are as they were read
+// is not read again: only its name may be new.
 void ReadShownMap(MapWindow& view)
 {
     const WadRecord& wad = *app.currentWad;
+    LumpsMapRange range;
+    const bool found = FindShownMap(view.entry, &range);
+    const std::string name = EntryName(view.entry);  // as it is called now
+    if (found && view.drawn && range.format != LumpsMapFormat::udmf &&
+        SameAsRead(view, wad, range)) {
+        SetWindowTextA(view.info, Summary(name, view.map, view.problems).c_str());
+        return;
+    }
     const LumpsMap before = std::move(view.map);
     const bool drawnBefore = view.drawn;
     const std::string messageBefore = view.message;
     view.map = LumpsMap();
     view.drawn = false;
     view.message.clear();
-    LumpsMapRange range;
+    view.problems.clear();
+    view.readEntries.clear();
+    view.readBytes.clear();
     std::string info;
-    const bool found = FindShownMap(view.entry, &range);
-    const std::string name = EntryName(view.entry);  // as it is called now
     if (!found) {
         view.message = MapMissing(view.entry);
         info = view.message;
@@ -143,7 +200,9 @@ void ReadShownMap(MapWindow& view)
             info = name + ": " + view.message;
         } else {
             view.drawn = true;
-            info = Summary(name, view.map, ProblemsOf(result, view.map));
+            view.problems = ProblemsOf(result, view.map);
+            info = Summary(name, view.map, view.problems);
+            KeepAsRead(view, wad, range);
         }
     }
     view.lineKinds.clear();

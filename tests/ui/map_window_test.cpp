@@ -700,6 +700,17 @@ TEST_F(MapWindowTest, TheWindowFollowsEditsOfItsMapInTheDirectoryWindow)
              Command(IDM_IMPORT);
          },
          "MAP01: 2 lines, 1 sector, 1 thing"},
+        {"VERTEXES imported at the same size, a corner moved in",
+         [&] {
+             std::vector<uint8_t> moved;
+             for (int value : {0, 0, 1024, 0, 512, 512, 0, 1024})
+                 Put16(moved, value);
+             WriteFile(TestFolder() + lumpFile, moved);
+             NotifyEntryList(Find("VERTEXES"), LBN_SELCHANGE);
+             Expect("Import Lump", ChooseFile(TestFolder() + lumpFile));
+             Command(IDM_IMPORT);
+         },
+         "MAP01: 4 lines, 1 sector, 1 thing"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
