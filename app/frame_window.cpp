@@ -14,6 +14,7 @@
 #include "dirwin/dir_window.h"
 #include "drennic.h"
 #include "fosker.h"
+#include "history.h"
 #include "iwad/choose_iwad_dialog.h"
 #include "iwad/iwad_settings.h"
 #include "pellam.h"
@@ -55,6 +56,7 @@ void CloseDocument()
 {
     app.docOpen = 0;
     app.docSaved = 1;
+    ForgetDocumentHistory();
     PellamDeallocWad(app.currentWad);
     KeepLoadedPlaypal();
 }
@@ -90,13 +92,14 @@ static void ReportLoadFailure(HWND frame)
 static void LoadDocument(HWND frame, const char* path)
 {
     SetCursor(app.waitCursor);
+    ForgetDocumentHistory();
     if (!FoskerLoadWadFile(path, app.currentWad)) {
         ReportLoadFailure(frame);
         return;
     }
     KeepLoadedPlaypal();
     OpenDocumentWindow(path);
-    UpdateMenuState();
+    MarkDocumentSaved();
     SetCursor(app.arrowCursor);
 }
 
@@ -124,6 +127,7 @@ static void OnCreate(HWND frame)
     InitFileDialogs(frame);
     InitIwadSlots();
     LoadIwadSettings();
+    LoadUndoSettings();
     UpdateMenuState();
     DragAcceptFiles(frame, TRUE);
     if (app.cmdLinePath != nullptr && app.cmdLinePath[0] != '\0')
@@ -140,6 +144,8 @@ static void ReleaseEverything()
     }
     DrennicDeinitClipboard();
     ReleaseChosenIwad();
+    HistoryDestroy(app.history);
+    app.history = nullptr;
     PellamDeallocWad(app.currentWad);
     delete app.currentWad;
     app.currentWad = nullptr;
@@ -159,8 +165,7 @@ static void WriteDocument(HWND frame)
         Tell(frame, "Could not save file", MB_ICONWARNING);
         return;
     }
-    app.docSaved = 1;
-    UpdateMenuState();
+    MarkDocumentSaved();
 }
 
 static void SaveDocumentAs(HWND frame)
@@ -210,6 +215,7 @@ static void NewDocument(HWND frame)
     app.hasFileName = 0;
     app.docSaved = 0;
     app.docOpen = 1;
+    ForgetDocumentHistory();
     if (!PellamAllocWad(app.currentWad))
         FatalError("Memory allocation failure");
     KeepLoadedPlaypal();
@@ -331,6 +337,12 @@ static bool OnCommand(HWND frame, int command)
         return true;
     case IDM_CHOOSEIWAD:
         ChooseIwad(frame);
+        return true;
+    case IDM_UNDO:
+        UndoDocumentStep();
+        return true;
+    case IDM_REDO:
+        RedoDocumentStep();
         return true;
     case IDM_TILEHORZ:
         SendMessageA(app.mdiClient, WM_MDITILE, MDITILE_HORIZONTAL, 0);

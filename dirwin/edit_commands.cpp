@@ -33,6 +33,14 @@ struct DirView {
     int32_t dumpLines;  // the dump lines its panel has room for
 };
 
+// Frees the bytes of entries that no record took.
+void FreeEntries(std::vector<PellamEntry>& entries)
+{
+    for (PellamEntry& entry : entries)
+        std::free(entry.data);
+    entries.clear();
+}
+
 void CopyEntryName(int index)
 {
     std::memcpy(nameBuffer, app.currentWad->entries[static_cast<size_t>(index)].name, 8);
@@ -99,7 +107,12 @@ void Cut(const DirView& view, const EntrySelection& selection)
     if (Refused(selection.Count() == 0, "Cannot cut, no items selected.", MB_ICONINFORMATION))
         return;
     const Hourglass busy;
-    DrennicCutEntries(app.currentWad, selection.indices.data());
+    if (!DrennicCopyEntries(app.currentWad, selection.indices.data())) {
+        Tell(app.frameWnd, "Memory allocation failed", MB_ICONWARNING);
+        return;
+    }
+    const DocumentStep step(view.window, "Cut");
+    DocumentDeleteEntries(selection.indices.data());
     FinishEdit(view);
 }
 
@@ -121,7 +134,13 @@ void Paste(const DirView& view, const EntrySelection& selection)
     if (Refused(DrennicIsEmpty(), "Clipboard is empty", MB_ICONINFORMATION))
         return;
     const Hourglass busy;
-    DrennicPasteEntries(app.currentWad, InsertPosition(selection));
+    std::vector<PellamEntry> copies;
+    const DocumentStep step(view.window, "Paste");
+    if (!DrennicGetEntries(copies) || !DocumentInsertEntries(InsertPosition(selection), copies)) {
+        FreeEntries(copies);
+        Tell(app.frameWnd, "Memory allocation failed", MB_ICONWARNING);
+        return;
+    }
     FinishEdit(view);
 }
 
@@ -137,7 +156,11 @@ void NewEntry(const DirView& view, const EntrySelection& selection)
                         reinterpret_cast<LPARAM>(nameBuffer)) != 1)
         return;
     const Hourglass busy;
-    PellamInsertEntry(app.currentWad, InsertPosition(selection), nameBuffer);
+    std::vector<PellamEntry> entry(1, PellamEntry{});
+    std::memcpy(entry[0].name, nameBuffer, 8);
+    const DocumentStep step(view.window, "New Entry");
+    if (!DocumentInsertEntries(InsertPosition(selection), entry))
+        FatalError("Memory allocation failure");
     FinishEdit(view);
 }
 
@@ -148,7 +171,9 @@ void DeleteEntries(const DirView& view, const EntrySelection& selection)
         return;
     const Hourglass busy;
     // One pass over the record; the indices are those of the record as it was.
-    PellamDeleteEntries(app.currentWad, selection.indices.data());
+    const DocumentStep step(view.window, "Delete Entry");
+    if (!DocumentDeleteEntries(selection.indices.data()))
+        FatalError("Memory allocation failure");
     FinishEdit(view);
 }
 
@@ -162,7 +187,9 @@ void RenameEntry(const DirView& view, const EntrySelection& selection)
                         reinterpret_cast<LPARAM>(nameBuffer)) != 1)
         return;
     const Hourglass busy;
-    PellamRenameEntry(app.currentWad, index, nameBuffer);
+    const DocumentStep step(view.window, "Rename Entry");
+    if (!DocumentRenameEntry(index, nameBuffer))
+        FatalError("Memory allocation failure");
     FinishEdit(view);
 }
 
@@ -197,9 +224,13 @@ void ImportLump(const DirView& view, const EntrySelection& selection)
         return;
     }
     const Hourglass busy;
-    CopyEntryName(index);
-    PellamReplaceEntry(app.currentWad, index, nameBuffer, data, size);
-    std::free(data);
+    if (size == 0) {
+        std::free(data);  // an empty entry has no buffer
+        data = nullptr;
+    }
+    const DocumentStep step(view.window, "Import Raw Lump");
+    if (!DocumentSetEntryData(index, data, size))
+        FatalError("Memory allocation failure");
     FinishEdit(view);
 }
 
@@ -288,7 +319,7 @@ void InsertLumps(int32_t position, const std::vector<DroppedLump>& lumps)
             entries[i].data = nullptr;
         }
     }
-    if (!PellamInsertEntries(app.currentWad, position, entries))
+    if (!DocumentInsertEntries(position, entries))
         FatalError("Memory allocation failure");
 }
 
@@ -330,6 +361,7 @@ void ImportDroppedFiles(HWND window, const std::vector<std::string>& paths, int3
         return;
     }
     const Hourglass busy;
+    const DocumentStep step(window, lumps.size() == 1 ? "Drop File" : "Drop Files");
     InsertLumps(std::clamp(position, 0, app.currentWad->numEntries), lumps);
     FinishEdit({window, GetDlgItem(window, IDC_ENTRYLIST), dumpLines});
 }

@@ -1,6 +1,7 @@
 #include "map/map_commands.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "drennic.h"
@@ -38,7 +39,7 @@ std::string ClipboardMap()
 }
 
 // Paste: the clipboard's map takes the place of this one, under this one's marker name.
-bool PasteOverMap(EntryRef& marker, const LumpsMapRange& range)
+bool PasteOverMap(HWND window, EntryRef& marker, const LumpsMapRange& range)
 {
     if (DrennicIsEmpty()) {
         Tell(app.frameWnd, "Clipboard is empty", MB_ICONINFORMATION);
@@ -56,15 +57,19 @@ bool PasteOverMap(EntryRef& marker, const LumpsMapRange& range)
                                  " from the clipboard?\nIt keeps the name " + name + ".";
     if (Tell(app.frameWnd, question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return false;
-    WadRecord* wad = app.currentWad;
-    // The copy goes in behind the map before the map goes, so that a paste that runs out of
-    // memory leaves the document as it was.
-    if (!DrennicPasteEntries(wad, range.end)) {
+    // The copy goes in behind the map before the map goes; a step that runs out of memory on the
+    // way is taken back whole.
+    std::vector<PellamEntry> copies;
+    const DocumentStep step(window, "Paste");
+    if (!DrennicGetEntries(copies) || !DocumentInsertEntries(range.end, copies) ||
+        !DocumentRenameEntry(range.end,
+                             app.currentWad->entries[static_cast<size_t>(range.marker)].name) ||
+        !DocumentDeleteEntries(MapEntries(range).data())) {
+        for (PellamEntry& copy : copies)
+            std::free(copy.data);
         Tell(app.frameWnd, "Memory allocation failed", MB_ICONWARNING);
         return false;
     }
-    PellamRenameEntry(wad, range.end, wad->entries[static_cast<size_t>(range.marker)].name);
-    PellamDeleteEntries(wad, MapEntries(range).data());
     return true;
 }
 
@@ -122,19 +127,21 @@ bool RunMapCommand(HWND window, int command, EntryRef& marker)
         DrennicCopyEntries(app.currentWad, MapEntries(range).data());
         return false;
     case IDM_CUT: {
-        if (!DrennicCutEntries(app.currentWad, MapEntries(range).data())) {
+        const std::vector<int32_t> entries = MapEntries(range);
+        if (!DrennicCopyEntries(app.currentWad, entries.data())) {
             Tell(app.frameWnd, "Memory allocation failed", MB_ICONWARNING);
             return false;
         }
-        MarkDocumentChanged(window, DocumentChange::directory);
+        {
+            const DocumentStep step(window, "Cut");
+            if (!DocumentDeleteEntries(entries.data()))
+                FatalError("Memory allocation failed");
+        }
         SendMessageA(app.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0);
         return false;
     }
     case IDM_PASTE:
-        if (!PasteOverMap(marker, range))
-            return false;
-        MarkDocumentChanged(window, DocumentChange::directory);
-        return true;
+        return PasteOverMap(window, marker, range);
     case IDM_SELECTALL:
         SelectMapEntries(range);
         return false;

@@ -30,6 +30,8 @@
 #define IDM_CHANGETYPE  40110
 #define IDM_RESETPAL    40111
 #define IDM_RESETALL    40112
+#define IDM_UNDO        40113   // Ctrl+Z
+#define IDM_REDO        40114   // Ctrl+Y
 
 // Options menu
 #define IDM_CHOOSEIWAD  40201   // F2

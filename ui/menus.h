@@ -3,5 +3,6 @@
 
 #include "ui/app_state.h"
 
-// Enables or greys Close, Save, Save As and New Directory in all six menus from the document flags.
+// Enables or greys Close, Save, Save As and New Directory in all six menus from the document flags,
+// and names the steps of Undo and Redo in the five Edit menus from the history.
 void UpdateMenuState();

@@ -119,6 +119,10 @@ TEST_F(StartupTest, MenusHoldTheirItemsAsTheResourceGivesThem)
         a.insert(a.end(), b.begin(), b.end());
         return a;
     };
+    // Greyed while there is nothing to take back or do again.
+    const std::vector<std::string> undoRedo = {"&Undo\tCtrl+Z=40113 grey",
+                                               "&Redo\tCtrl+Y=40114 grey"};
+    const std::vector<std::string> undoRedoSeparator = join(undoRedo, {"-"});
     const struct {
         const char* name;
         HMENU menu;
@@ -126,19 +130,23 @@ TEST_F(StartupTest, MenusHoldTheirItemsAsTheResourceGivesThem)
         std::vector<std::string> edit;
     } menus[] = {
         {"DIRMENU", app.dirMenu.menu, fiveTop,
-         join(cutCopyPaste, {"-", "Select &All\tCtrl+A=40109", "-", "&New Entry...\tCtrl+N=40104",
+         join(undoRedoSeparator, join(cutCopyPaste, {"-", "Select &All\tCtrl+A=40109", "-", "&New Entry...\tCtrl+N=40104",
                              "&Delete Entry\tDel=40105", "&Rename Entry...\tCtrl+R=40106", "-",
                              "&Import Raw Lump...\tCtrl+I=40107", "&Export Raw Lump...\tCtrl+E=40108",
-                             "-", "C&hange IWAD/PWAD=40110"})},
+                             "-", "C&hange IWAD/PWAD=40110"}))},
         {"PLAYPALMENU", app.playpalMenu.menu, fiveTop,
-         {"&Copy\tCtrl+C=40102", "&Paste\tCtrl+V=40103", "-", "&Import Palette...\tCtrl+I=40107",
-          "&Export Palette...\tCtrl+E=40108", "-", "&Reset Palette=40111", "Re&set All=40112"}},
+         join(undoRedoSeparator,
+              {"&Copy\tCtrl+C=40102", "&Paste\tCtrl+V=40103", "-",
+               "&Import Palette...\tCtrl+I=40107", "&Export Palette...\tCtrl+E=40108", "-",
+               "&Reset Palette=40111", "Re&set All=40112"})},
         {"MAPMENU", app.mapMenu.menu, fiveTopD,
-         join(cutCopyPaste, {"-", "Select &All\tCtrl+A=40109", "-", "C&hange IWAD/PWAD=40110"})},
+         join(undoRedoSeparator, join(cutCopyPaste, {"-", "Select &All\tCtrl+A=40109", "-",
+                                                     "C&hange IWAD/PWAD=40110"}))},
         {"TEXMENU", app.texMenu.menu, fiveTopD,
-         join(cutCopyPaste, {"-", "&New\tCtrl+N=40104", "&Delete\tDel=40105",
-                             "&Rename\tCtrl+R=40106", "-", "Select &All=40109", "-",
-                             "&Export Picture...\tCtrl+E=40108"})},
+         join(undoRedoSeparator,
+              join(cutCopyPaste, {"-", "&New\tCtrl+N=40104", "&Delete\tDel=40105",
+                                  "&Rename\tCtrl+R=40106", "-", "Select &All=40109", "-",
+                                  "&Export Picture...\tCtrl+E=40108"}))},
     };
     for (const auto& m : menus) {
         SCOPED_TRACE(m.name);
@@ -149,23 +157,23 @@ TEST_F(StartupTest, MenusHoldTheirItemsAsTheResourceGivesThem)
         EXPECT_EQ(Popup(m.menu, 3), window(false));
         EXPECT_EQ(Popup(m.menu, 4), kHelpPopup);
     }
-    EXPECT_EQ(Items(app.endoomMenu.menu),
-              (std::vector<std::string>{"&File>", "&Options>", "&Window>", "&Help>"}));
-    EXPECT_EQ(Popup(app.endoomMenu.menu, 1),
+    EXPECT_EQ(Items(app.endoomMenu.menu), fiveTop);
+    EXPECT_EQ(Popup(app.endoomMenu.menu, 1), undoRedo);
+    EXPECT_EQ(Popup(app.endoomMenu.menu, 2),
               (std::vector<std::string>{"&Text Color=40203", "&Back Color=40203", "Blin&k=40202",
                                         "-", "Choose &IWAD...\tF2=40201"}));
-    EXPECT_EQ(Popup(app.endoomMenu.menu, 2), window(false));
+    EXPECT_EQ(Popup(app.endoomMenu.menu, 3), window(false));
 
     // Each Window popup handle is the one the MDI client is given.
     EXPECT_EQ(app.defMenu.windowPopup, GetSubMenu(app.defMenu.menu, 2));
     EXPECT_EQ(app.dirMenu.windowPopup, GetSubMenu(app.dirMenu.menu, 3));
     EXPECT_EQ(app.playpalMenu.windowPopup, GetSubMenu(app.playpalMenu.menu, 3));
-    EXPECT_EQ(app.endoomMenu.windowPopup, GetSubMenu(app.endoomMenu.menu, 2));
+    EXPECT_EQ(app.endoomMenu.windowPopup, GetSubMenu(app.endoomMenu.menu, 3));
     EXPECT_EQ(app.mapMenu.windowPopup, GetSubMenu(app.mapMenu.menu, 3));
     EXPECT_EQ(app.texMenu.windowPopup, GetSubMenu(app.texMenu.menu, 3));
 }
 
-TEST_F(StartupTest, AcceleratorTableHasItsThirteenEntriesInOrder)
+TEST_F(StartupTest, AcceleratorTableHasItsFifteenEntriesInOrder)
 {
     Start();
     ACCEL entries[32];
@@ -188,8 +196,10 @@ TEST_F(StartupTest, AcceleratorTableHasItsThirteenEntriesInOrder)
         {FVIRTKEY | FNOINVERT, VK_F2, IDM_CHOOSEIWAD},
         {FVIRTKEY | FNOINVERT, VK_F3, IDM_NEWDIR},
         {FVIRTKEY | FCONTROL | FNOINVERT, 'X', IDM_CUT},
+        {FVIRTKEY | FCONTROL | FNOINVERT, 'Z', IDM_UNDO},
+        {FVIRTKEY | FCONTROL | FNOINVERT, 'Y', IDM_REDO},
     };
-    ASSERT_EQ(count, 13);
+    ASSERT_EQ(count, 15);
     for (int i = 0; i < count; ++i) {
         SCOPED_TRACE("entry " + std::to_string(i));
         EXPECT_EQ(entries[i].fVirt & ~0x80, expected[i].virt);
