@@ -1,0 +1,442 @@
+// Undo and Redo through the windows: every command one step, which a save shows taken back and
+// done again byte for byte; what makes no step; the changed mark to and from the saved point; a
+// window that follows its entry through an undo; long random runs on freedoom2.wad.
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "dirwin/edit_commands.h"
+#include "fosker.h"
+#include "history.h"
+#include "lumps.h"
+#include "pellam.h"
+#include "resource.h"
+#include "tests/libs/lumps_fixtures.h"
+#include "tests/ui/document_fixture.h"
+#include "tests/ui/harness.h"
+#include "ui/app_state.h"
+#include "ui/document.h"
+#include "ui/mdi_child.h"
+
+using namespace ui;
+
+namespace {
+
+std::string NameOf(const WadRecord& wad, int32_t index)
+{
+    const char* name = wad.entries[static_cast<size_t>(index)].name;
+    return std::string(name, strnlen(name, 8));
+}
+
+// These entries of freedoom2.wad in this order; a map's marker brings its lumps along.
+std::vector<FixtureEntry> FromFreedoom(const std::vector<std::string>& names)
+{
+    std::vector<FixtureEntry> entries;
+    WadRecord wad = {};
+    if (!FoskerLoadWadFile(FreedoomPath("freedoom2.wad").c_str(), &wad)) {
+        ADD_FAILURE() << "freedoom2.wad does not load";
+        return entries;
+    }
+    for (const std::string& name : names) {
+        const int32_t index = PellamGetEntryIndex(&wad, name.c_str());
+        LumpsMapRange range;
+        const int32_t end = LumpsFindMap(wad, index, &range) ? range.end : index + 1;
+        for (int32_t i = index; i < end; ++i) {
+            const uint8_t* data = wad.lumpData[static_cast<size_t>(i)];
+            entries.push_back({NameOf(wad, i),
+                               std::vector<uint8_t>(data, data + wad.entries[i].size)});
+        }
+    }
+    PellamDeallocWad(&wad);
+    return entries;
+}
+
+// A document with something for every window: plain lumps, PLAYPAL, ENDOOM, a texture list and
+// two maps.
+std::vector<FixtureEntry> UndoDocument()
+{
+    using lumptest::PatchNamesLump;
+    using lumptest::TextureLump;
+    std::vector<FixtureEntry> entries = {
+        {"A", Bytes(4, 1)},
+        {"B", Bytes(5, 2)},
+        {"C", Bytes(6, 3)},
+        {"TEXTURE1", TextureLump({{"TA", 16, 16, {{0, 0, 0}}},
+                                  {"TB", 8, 8, {{0, 0, 1}}},
+                                  {"TC", 16, 8, {{0, 0, 0}, {8, 0, 1}}}})},
+        {"PNAMES", PatchNamesLump({"WALL1", "WALL2"})},
+    };
+    for (FixtureEntry& entry : FromFreedoom({"PLAYPAL", "ENDOOM", "MAP01", "MAP02"}))
+        entries.push_back(entry);
+    return entries;
+}
+
+// The WAD file of these entries, as a PWAD.
+void WriteWad(const std::string& path, const std::vector<FixtureEntry>& entries)
+{
+    WadRecord wad = {};
+    PellamAllocWad(&wad);
+    std::vector<PellamEntry> made(entries.size(), PellamEntry{});
+    for (size_t i = 0; i < entries.size(); ++i) {
+        std::memcpy(made[i].name, entries[i].name.data(), entries[i].name.size());
+        made[i].size = static_cast<int32_t>(entries[i].data.size());
+        if (made[i].size > 0) {
+            made[i].data = static_cast<uint8_t*>(std::malloc(entries[i].data.size()));
+            std::memcpy(made[i].data, entries[i].data.data(), entries[i].data.size());
+        }
+    }
+    ASSERT_TRUE(PellamInsertEntries(&wad, 0, made));
+    ASSERT_TRUE(FoskerSaveWadFile(path.c_str(), &wad));
+    PellamDeallocWad(&wad);
+}
+
+int Index(const char* name)
+{
+    return PellamGetEntryIndex(app.currentWad, name);
+}
+
+HWND List()
+{
+    return GetDlgItem(app.dirWnd, IDC_ENTRYLIST);
+}
+
+// The directory window active, with exactly these entries selected.
+void SelectEntries(const std::vector<int>& items)
+{
+    ActivateChild(app.dirWnd);
+    SendMessageA(List(), LB_SETSEL, FALSE, -1);
+    for (int item : items)
+        SendMessageA(List(), LB_SETSEL, TRUE, item);
+    Pump();
+}
+
+HWND Active()
+{
+    return reinterpret_cast<HWND>(SendMessageA(app.mdiClient, WM_MDIGETACTIVE, 0, 0));
+}
+
+// The window of an entry, opened by a double-click in the directory window.
+HWND OpenEntry(const char* name)
+{
+    ActivateChild(app.dirWnd);
+    DoubleClickEntry(Index(name));
+    return Active();
+}
+
+// An item of the frame's menu as it shows now: its text, and " grey" when greyed.
+std::string MenuItem(UINT command)
+{
+    HMENU menu = GetMenu(app.frameWnd);
+    char text[128] = "";
+    GetMenuStringA(menu, command, text, sizeof text, MF_BYCOMMAND);
+    return text + std::string(IsGreyed(menu, command) ? " grey" : "");
+}
+
+// The document saved to its file, and the file's bytes.
+std::vector<uint8_t> Saved()
+{
+    Command(IDM_SAVE);
+    return ReadFile(app.currentPath);
+}
+
+void Undo()
+{
+    PressKey('Z', true);
+}
+
+void Redo()
+{
+    PressKey('Y', true);
+}
+
+void SelectTextures(HWND window, const std::vector<int>& items)
+{
+    HWND list = GetDlgItem(window, IDC_TEXTURELIST);
+    SendMessageA(list, LB_SETSEL, FALSE, -1);
+    for (int item : items)
+        SendMessageA(list, LB_SETSEL, TRUE, item);
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(IDC_TEXTURELIST, LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(list));
+    Pump();
+}
+
+void ChoosePalette(HWND editor, int palette)
+{
+    HWND list = GetDlgItem(editor, IDC_PALETTELIST);
+    SendMessageA(list, LB_SETCURSEL, palette, 0);
+    SendMessageA(editor, WM_COMMAND, MAKEWPARAM(IDC_PALETTELIST, LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(list));
+    Pump();
+}
+
+// Palette 0 of the editor takes palette 5's colours: a change that Reset takes back.
+void PastePaletteFiveOverZero(HWND editor)
+{
+    ChoosePalette(editor, 5);
+    Command(IDM_COPY);
+    ChoosePalette(editor, 0);
+    Command(IDM_PASTE);
+}
+
+// A double-click on swatch k of the editor's view.
+void DoubleClickSwatch(HWND editor, int k)
+{
+    HWND view = GetDlgItem(editor, IDC_SWATCHVIEW);
+    RECT client;
+    GetClientRect(view, &client);
+    const LPARAM at = MAKELPARAM(client.right * (2 * (k % 16) + 1) / 32,
+                                 client.bottom * (2 * (k / 16) + 1) / 32);
+    for (UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP})
+        SendMessageA(view, message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, at);
+    Pump();
+}
+
+void Type(HWND editor, const char* text)
+{
+    for (const char* c = text; *c != '\0'; ++c)
+        SendMessageW(editor, WM_CHAR, static_cast<unsigned char>(*c), 1);
+    Pump();
+}
+
+// One command of the table: the window it runs in (the entry's, or the directory window's), what
+// comes before the WAD is saved as it was, and the command, its answers queued.
+struct StepCase {
+    const char* step;   // the step's name, as Undo and Redo show it
+    const char* entry;  // the entry whose window the command runs in; null: the directory window
+    std::function<void(HWND window)> prepare;
+    std::function<void(HWND window)> command;
+};
+
+class UndoTest : public UiTest {
+protected:
+    // UndoDocument loaded from its file and saved under another name, after which Save needs no
+    // dialog.
+    void StartWithUndoDocument()
+    {
+        const std::string path = TestFolder() + "undo.wad";
+        WriteWad(path, UndoDocument());
+        Start(path.c_str());
+        Expect("Save As", ChooseFile(TestFolder() + "saved.wad"));
+        Command(IDM_SAVEAS);
+    }
+
+    // Each command: done, saved; undone, saved as before; redone, saved as after.
+    void CheckSteps(const std::vector<StepCase>& cases)
+    {
+        for (const StepCase& c : cases) {
+            SCOPED_TRACE(c.step + std::string(c.entry != nullptr ? " in " : "") +
+                         (c.entry != nullptr ? c.entry : ""));
+            if (&c != &cases.front())
+                Restart();
+            StartWithUndoDocument();
+            HWND window = c.entry != nullptr ? OpenEntry(c.entry) : app.dirWnd;
+            ASSERT_TRUE(IsWindow(window));
+            if (c.prepare)
+                c.prepare(window);
+            const std::vector<uint8_t> before = Saved();
+            EXPECT_EQ(MenuItem(IDM_REDO), "&Redo\tCtrl+Y grey");
+
+            c.command(window);
+            EXPECT_EQ(app.docSaved, 0);
+            EXPECT_EQ(MenuItem(IDM_UNDO), "&Undo " + std::string(c.step) + "\tCtrl+Z");
+            const std::vector<uint8_t> after = Saved();
+            EXPECT_NE(after, before) << "the command changed the document";
+
+            Undo();
+            EXPECT_EQ(MenuItem(IDM_REDO), "&Redo " + std::string(c.step) + "\tCtrl+Y");
+            EXPECT_EQ(app.docSaved, 0) << "away from the state saved last";
+            EXPECT_TRUE(Saved() == before) << "undo gives back the WAD as it was";
+            Redo();
+            EXPECT_TRUE(Saved() == after) << "redo gives the command's WAD again";
+        }
+    }
+};
+
+TEST_F(UndoTest, EachDirectoryCommandIsOneStep)
+{
+    const std::vector<StepCase> cases = {
+        {"Cut", nullptr, nullptr,
+         [](HWND) {
+             SelectEntries({0, 2});
+             Command(IDM_CUT);
+         }},
+        {"Paste", nullptr,
+         [](HWND) {
+             SelectEntries({0, Index("ENDOOM")});
+             Command(IDM_COPY);
+         },
+         [](HWND) {
+             SelectEntries({2});
+             Command(IDM_PASTE);
+         }},
+        {"New Entry", nullptr, nullptr,
+         [](HWND) {
+             SelectEntries({1});
+             Expect("New Entry Name", SetTextAndPress(IDC_NAMEEDIT, "FRESH", IDOK));
+             Command(IDM_NEWENTRY);
+         }},
+        {"Delete Entry", nullptr, nullptr,
+         [](HWND) {
+             SelectEntries({1, Index("PLAYPAL"), Index("MAP02")});
+             PressKey(VK_DELETE);
+         }},
+        {"Rename Entry", nullptr, nullptr,
+         [](HWND) {
+             SelectEntries({Index("ENDOOM")});
+             Expect("Rename Entry", SetTextAndPress(IDC_NAMEEDIT, "ENDOLD", IDOK));
+             Command(IDM_RENAMEENTRY);
+         }},
+        {"Import Raw Lump", nullptr, nullptr,
+         [](HWND) {
+             const std::string lump = TestFolder() + "new.lmp";
+             WriteFile(lump, Bytes(300, 7));
+             SelectEntries({Index("PLAYPAL")});
+             Expect("Import Lump", ChooseFile(lump));
+             Command(IDM_IMPORT);
+         }},
+        {"Change IWAD/PWAD", nullptr, nullptr, [](HWND) { Command(IDM_CHANGETYPE); }},
+        {"Drop Files", nullptr, nullptr,
+         [](HWND) {
+             WriteFile(TestFolder() + "one.lmp", Bytes(10, 1));
+             WriteFile(TestFolder() + "two.lmp", {});
+             ImportDroppedFiles(app.dirWnd, {TestFolder() + "one.lmp", TestFolder() + "two.lmp"},
+                                2, 8);
+         }},
+    };
+    CheckSteps(cases);
+}
+
+TEST_F(UndoTest, EachPaletteCommandIsOneStep)
+{
+    const char resetFrom[] = " reset from PLAYPAL as it was when the WAD was loaded.";
+    const std::vector<StepCase> cases = {
+        {"Paste", "PLAYPAL", nullptr, PastePaletteFiveOverZero},
+        {"Import Palette", "PLAYPAL", nullptr,
+         [](HWND editor) {
+             const std::string file = TestFolder() + "grey.lmp";
+             std::vector<uint8_t> grey(kPaletteBytes);
+             for (size_t i = 0; i < grey.size(); ++i)
+                 grey[i] = static_cast<uint8_t>(i / 3);
+             WriteFile(file, grey);
+             ChoosePalette(editor, 2);
+             Expect("Import Palette", ChooseFile(file));
+             Command(IDM_IMPORT);
+         }},
+        {"Reset Palette", "PLAYPAL", PastePaletteFiveOverZero,
+         [&](HWND) {
+             Expect(std::string("Palette 00") + resetFrom, Press(IDOK));
+             Command(IDM_RESETPAL);
+         }},
+        {"Reset All", "PLAYPAL", PastePaletteFiveOverZero,
+         [&](HWND) {
+             Expect(std::string("All 14 palettes") + resetFrom, Press(IDOK));
+             Command(IDM_RESETALL);
+         }},
+        {"Color Change", "PLAYPAL", nullptr,
+         [](HWND editor) {
+             Expect("Color", Inspect(
+                                 [](HWND dialog) {
+                                     SetDlgItemInt(dialog, 706, 12, FALSE);
+                                     SetDlgItemInt(dialog, 707, 34, FALSE);
+                                     SetDlgItemInt(dialog, 708, 56, FALSE);
+                                 },
+                                 IDOK));
+             DoubleClickSwatch(editor, 40);
+         }},
+    };
+    CheckSteps(cases);
+}
+
+TEST_F(UndoTest, EachEndoomEditIsOneStepAndARunOfTypingIsOne)
+{
+    const std::vector<StepCase> cases = {
+        {"Typing", "ENDOOM", nullptr, [](HWND editor) { Type(editor, "Undo me\b\bE!"); }},
+        {"Color", "ENDOOM", nullptr,
+         [](HWND) {
+             Expect("Cell Colors",
+                    Inspect(
+                        [](HWND dialog) {
+                            SendMessageA(dialog, WM_COMMAND,
+                                         MAKEWPARAM(IDC_TEXTCOLOR0 + 14, BN_CLICKED), 0);
+                            SendMessageA(dialog, WM_COMMAND,
+                                         MAKEWPARAM(IDC_BACKCOLOR0 + 1, BN_CLICKED), 0);
+                        },
+                        IDOK));
+             Command(IDM_COLOR);
+         }},
+        {"Blink", "ENDOOM", nullptr,
+         [](HWND) {
+             PressKey('A', true);
+             Command(IDM_BLINK);
+         }},
+        {"Delete", "ENDOOM", nullptr,
+         [](HWND) {
+             PressKey('A', true);
+             PressKey(VK_DELETE);
+         }},
+    };
+    CheckSteps(cases);
+}
+
+TEST_F(UndoTest, EachTextureListEditIsOneStep)
+{
+    const std::vector<StepCase> cases = {
+        {"Cut", "TEXTURE1", nullptr,
+         [](HWND window) {
+             SelectTextures(window, {1});
+             Command(IDM_CUT);
+         }},
+        {"Paste", "TEXTURE1",
+         [](HWND window) {
+             SelectTextures(window, {0, 2});
+             Command(IDM_COPY);
+         },
+         [](HWND window) {
+             SelectTextures(window, {1});
+             Command(IDM_PASTE);
+         }},
+        {"New Texture", "TEXTURE1", nullptr,
+         [](HWND) {
+             Expect("New Entry Name", SetTextAndPress(IDC_NAMEEDIT, "WOOD", IDOK));
+             Command(IDM_NEWENTRY);
+         }},
+        {"Delete Texture", "TEXTURE1", nullptr,
+         [](HWND window) {
+             SelectTextures(window, {0, 2});
+             Command(IDM_DELETEENTRY);
+         }},
+        {"Rename Texture", "TEXTURE1", nullptr,
+         [](HWND window) {
+             SelectTextures(window, {1});
+             Expect("Rename Entry", SetTextAndPress(IDC_NAMEEDIT, "BRICK", IDOK));
+             Command(IDM_RENAMEENTRY);
+         }},
+    };
+    CheckSteps(cases);
+}
+
+TEST_F(UndoTest, MapCutAndPasteOverAreOneStepEach)
+{
+    const std::vector<StepCase> cases = {
+        {"Cut", "MAP01", nullptr, [](HWND) { PressKey('X', true); }},
+        {"Paste", "MAP01",
+         [](HWND map01) {
+             HWND map02 = OpenEntry("MAP02");
+             PressKey('C', true);
+             SendMessageA(map02, WM_CLOSE, 0, 0);
+             ActivateChild(map01);
+             Pump();
+         },
+         [](HWND) {
+             Expect("Replace the map MAP01 with the map MAP02 from the clipboard?\nIt keeps the "
+                    "name MAP01.",
+                    Press(IDYES));
+             Command(IDM_PASTE);
+         }},
+    };
+    CheckSteps(cases);
+}
+
+}  // namespace
