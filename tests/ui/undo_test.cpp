@@ -1,6 +1,7 @@
 // Undo and Redo through the windows: every command one step, which a save shows taken back and
 // done again byte for byte; what makes no step; the changed mark to and from the saved point; a
 // window that follows its entry through an undo; long random runs on freedoom2.wad.
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "dirwin/edit_commands.h"
+#include "drennic.h"
 #include "fosker.h"
 #include "history.h"
 #include "lumps.h"
@@ -123,6 +125,35 @@ HWND OpenEntry(const char* name)
     ActivateChild(app.dirWnd);
     DoubleClickEntry(Index(name));
     return Active();
+}
+
+std::vector<std::string> ListItems()
+{
+    std::vector<std::string> items;
+    const LRESULT count = SendMessageA(List(), LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        char text[16] = "";
+        SendMessageA(List(), LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        items.push_back(text);
+    }
+    return items;
+}
+
+std::vector<std::string> RecordNames()
+{
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < app.currentWad->numEntries; ++i)
+        names.push_back(NameOf(*app.currentWad, i));
+    return names;
+}
+
+// The directory window after a change of the entries: the list is the directory, item 0 alone
+// selected.
+void ExpectListIsTheDirectory()
+{
+    EXPECT_EQ(ListItems(), RecordNames());
+    EXPECT_EQ(SendMessageA(List(), LB_GETSELCOUNT, 0, 0), 1);
+    EXPECT_GT(SendMessageA(List(), LB_GETSEL, 0, 0), 0);
 }
 
 // An item of the frame's menu as it shows now: its text, and " grey" when greyed.
@@ -247,8 +278,10 @@ protected:
             Undo();
             EXPECT_EQ(MenuItem(IDM_REDO), "&Redo " + std::string(c.step) + "\tCtrl+Y");
             EXPECT_EQ(app.docSaved, 0) << "away from the state saved last";
+            ExpectListIsTheDirectory();
             EXPECT_TRUE(Saved() == before) << "undo gives back the WAD as it was";
             Redo();
+            ExpectListIsTheDirectory();
             EXPECT_TRUE(Saved() == after) << "redo gives the command's WAD again";
         }
     }
@@ -437,6 +470,329 @@ TEST_F(UndoTest, MapCutAndPasteOverAreOneStepEach)
          }},
     };
     CheckSteps(cases);
+}
+
+// A command stopped by its precondition or a cancelled dialog leaves no step behind.
+TEST_F(UndoTest, StoppedAndCancelledCommandsMakeNoStep)
+{
+    const std::string folder = TestFolder() + "lumps";
+    const struct {
+        const char* label;
+        const char* entry;  // the window it runs in; null: the directory window
+        std::function<void(HWND window)> command;
+    } cases[] = {
+        {"Cut of nothing", nullptr,
+         [](HWND) {
+             SelectEntries({});
+             Expect("Cannot cut, no items selected.", Press(IDOK));
+             Command(IDM_CUT);
+         }},
+        {"Paste with an empty clipboard", nullptr,
+         [](HWND) {
+             Expect("Clipboard is empty", Press(IDOK));
+             Command(IDM_PASTE);
+         }},
+        {"New Entry cancelled", nullptr,
+         [](HWND) {
+             Expect("New Entry Name", Press(IDCANCEL));
+             Command(IDM_NEWENTRY);
+         }},
+        {"Rename cancelled", nullptr,
+         [](HWND) {
+             SelectEntries({1});
+             Expect("Rename Entry", Press(IDCANCEL));
+             Command(IDM_RENAMEENTRY);
+         }},
+        {"Import cancelled", nullptr,
+         [](HWND) {
+             SelectEntries({1});
+             Expect("Import Lump", Press(IDCANCEL));
+             Command(IDM_IMPORT);
+         }},
+        {"a folder dropped", nullptr,
+         [&](HWND) {
+             CreateDirectoryA(folder.c_str(), nullptr);
+             Expect("Cannot import a folder\n" + folder, Press(IDOK));
+             ImportDroppedFiles(app.dirWnd, {folder}, 0, 8);
+         }},
+        {"palette Import cancelled", "PLAYPAL",
+         [](HWND) {
+             Expect("Import Palette", Press(IDCANCEL));
+             Command(IDM_IMPORT);
+         }},
+        {"colour dialog cancelled", "PLAYPAL",
+         [](HWND editor) {
+             Expect("Color", Press(IDCANCEL));
+             DoubleClickSwatch(editor, 3);
+         }},
+        {"cell colours cancelled", "ENDOOM",
+         [](HWND) {
+             Expect("Cell Colors", Press(IDCANCEL));
+             Command(IDM_COLOR);
+         }},
+        {"a key that types nothing", "ENDOOM", [](HWND editor) { Type(editor, "\r"); }},
+        {"new texture cancelled", "TEXTURE1",
+         [](HWND) {
+             Expect("New Entry Name", Press(IDCANCEL));
+             Command(IDM_NEWENTRY);
+         }},
+        {"map paste answered No", "MAP01",
+         [](HWND) {
+             PressKey('C', true);
+             Expect("Replace the map MAP01 with the map MAP01 from the clipboard?\nIt keeps the "
+                    "name MAP01.",
+                    Press(IDNO));
+             Command(IDM_PASTE);
+         }},
+    };
+    StartWithUndoDocument();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        HWND window = c.entry != nullptr ? OpenEntry(c.entry) : app.dirWnd;
+        c.command(window);
+        EXPECT_EQ(MenuItem(IDM_UNDO), "&Undo\tCtrl+Z grey");
+        EXPECT_EQ(app.docSaved, 1);
+    }
+}
+
+// The changed mark and Save's grey state follow the saved point through undo and redo; a new
+// step after an undo drops what could have been redone, and the saved point with it.
+TEST_F(UndoTest, ChangedMarkFollowsTheSavedPoint)
+{
+    StartWithUndoDocument();
+    auto deleteFirst = [] {
+        SelectEntries({0});
+        PressKey(VK_DELETE);
+    };
+    auto save = [] { Command(IDM_SAVE); };
+    const struct {
+        const char* label;
+        std::function<void()> action;
+        bool saved;
+        const char* undo;
+        const char* redo;
+    } steps[] = {
+        {"delete A", deleteFirst, false, "&Undo Delete Entry\tCtrl+Z", "&Redo\tCtrl+Y grey"},
+        {"undo to the saved point", Undo, true, "&Undo\tCtrl+Z grey",
+         "&Redo Delete Entry\tCtrl+Y"},
+        {"redo away from it", Redo, false, "&Undo Delete Entry\tCtrl+Z", "&Redo\tCtrl+Y grey"},
+        {"delete B", deleteFirst, false, "&Undo Delete Entry\tCtrl+Z", "&Redo\tCtrl+Y grey"},
+        {"save keeps the history", save, true, "&Undo Delete Entry\tCtrl+Z",
+         "&Redo\tCtrl+Y grey"},
+        {"undo from the saved point", Undo, false, "&Undo Delete Entry\tCtrl+Z",
+         "&Redo Delete Entry\tCtrl+Y"},
+        {"redo back to it", Redo, true, "&Undo Delete Entry\tCtrl+Z", "&Redo\tCtrl+Y grey"},
+        {"undo again", Undo, false, "&Undo Delete Entry\tCtrl+Z", "&Redo Delete Entry\tCtrl+Y"},
+        {"a new step drops the redo", [] { Command(IDM_CHANGETYPE); }, false,
+         "&Undo Change IWAD/PWAD\tCtrl+Z", "&Redo\tCtrl+Y grey"},
+        {"the saved point is gone with it", Undo, false, "&Undo Delete Entry\tCtrl+Z",
+         "&Redo Change IWAD/PWAD\tCtrl+Y"},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.label);
+        s.action();
+        EXPECT_EQ(app.docSaved, s.saved ? 1 : 0);
+        EXPECT_EQ(IsGreyed(GetMenu(app.frameWnd), IDM_SAVE), s.saved);
+        EXPECT_EQ(MenuItem(IDM_UNDO), s.undo);
+        EXPECT_EQ(MenuItem(IDM_REDO), s.redo);
+    }
+}
+
+// New, Close, Open and a failed load forget the history; Undo and Redo are greyed after each.
+TEST_F(UndoTest, NewCloseOpenAndAFailedLoadForgetTheHistory)
+{
+    const std::string bad = TestFolder() + "bad.wad";
+    const struct {
+        const char* label;
+        std::function<void()> command;
+    } cases[] = {
+        {"New",
+         [] {
+             Expect("Save current wad before creating a new one?", Press(IDNO));
+             Command(IDM_NEW);
+         }},
+        {"Close",
+         [] {
+             Expect("Save current wad before closing it?", Press(IDNO));
+             Command(IDM_CLOSE);
+         }},
+        {"Open",
+         [] {
+             Expect("Save current wad before opening a new one?", Press(IDNO));
+             Expect("Open", ChooseFile(TestFolder() + "saved.wad"));
+             Command(IDM_OPEN);
+         }},
+        {"a failed load",
+         [&] {
+             Expect("Save current wad before opening a new one?", Press(IDNO));
+             Expect("Open", ChooseFile(bad));
+             Expect("Could not open file", Press(IDOK));
+             Command(IDM_OPEN);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (&c != &cases[0])
+            Restart();
+        StartWithUndoDocument();
+        WriteFile(bad, Bytes(20));
+        SelectEntries({0});
+        PressKey(VK_DELETE);
+        Undo();
+        PressKey(VK_DELETE);
+        ASSERT_FALSE(IsGreyed(app.dirMenu.menu, IDM_UNDO));
+        c.command();
+        for (HMENU menu : {app.dirMenu.menu, app.endoomMenu.menu}) {
+            EXPECT_TRUE(IsGreyed(menu, IDM_UNDO));
+            EXPECT_TRUE(IsGreyed(menu, IDM_REDO));
+        }
+    }
+}
+
+// An ENDOOM window on an entry whose deletion is undone shows it again and takes typing; redone,
+// the entry is gone for it again.
+TEST_F(UndoTest, EndoomWindowFollowsItsEntryThroughUndoAndRedo)
+{
+    StartWithUndoDocument();
+    HWND editor = OpenEntry("ENDOOM");
+    const int index = Index("ENDOOM");
+    auto screen = [] {
+        const int i = Index("ENDOOM");
+        const uint8_t* data = app.currentWad->lumpData[static_cast<size_t>(i)];
+        return std::vector<uint8_t>(data, data + app.currentWad->entries[i].size);
+    };
+    const std::vector<uint8_t> before = screen();
+    SelectEntries({index});
+    PressKey(VK_DELETE);
+    EXPECT_EQ(Index("ENDOOM"), -1);
+    EXPECT_EQ(SendMessageA(editor, MSG_SHOWS_ENTRY, index, 0), FALSE);
+
+    Undo();
+    ASSERT_EQ(Index("ENDOOM"), index);
+    EXPECT_EQ(SendMessageA(editor, MSG_SHOWS_ENTRY, index, 0), TRUE);
+    EXPECT_EQ(screen(), before);
+
+    Redo();
+    EXPECT_EQ(Index("ENDOOM"), -1);
+    EXPECT_EQ(SendMessageA(editor, MSG_SHOWS_ENTRY, index, 0), FALSE);
+    const int32_t entries = app.currentWad->numEntries;
+    Type(editor, "Q");
+    EXPECT_EQ(app.currentWad->numEntries, entries);
+    EXPECT_EQ(MenuItem(IDM_UNDO), "&Undo Delete Entry\tCtrl+Z") << "typing into nothing";
+
+    Undo();
+    ASSERT_EQ(Index("ENDOOM"), index);
+    Type(editor, "Q");
+    EXPECT_NE(screen(), before) << "the window edits the entry that came back";
+    EXPECT_EQ(MenuItem(IDM_UNDO), "&Undo Typing\tCtrl+Z");
+}
+
+// What a state of the document is for the random runs: the type, and each entry's name, size, id
+// and first bytes (all the bytes are compared through saves at the ends of the run).
+std::vector<std::string> Snapshot()
+{
+    const WadRecord& wad = *app.currentWad;
+    std::vector<std::string> state = {std::string(wad.type, 4)};
+    for (int32_t i = 0; i < wad.numEntries; ++i) {
+        std::string entry(wad.entries[i].name, 8);
+        entry += std::to_string(wad.entries[i].size) + "/" + std::to_string(wad.entryIds[i]);
+        const uint8_t* data = wad.lumpData[static_cast<size_t>(i)];
+        if (data != nullptr)
+            entry.append(reinterpret_cast<const char*>(data),
+                         static_cast<size_t>(std::min(wad.entries[i].size, 32)));
+        state.push_back(entry);
+    }
+    return state;
+}
+
+// Long runs of directory commands, undos and redos on freedoom2.wad, each state checked against
+// the one kept for its place; at the end everything undone saves as the WAD was, and everything
+// redone as the last state.
+TEST_F(UndoTest, LongRandomRunsOnFreedoom2)
+{
+    const std::string freedoom = FreedoomPath("freedoom2.wad");
+    ASSERT_FALSE(freedoom.empty());
+    for (unsigned seed : {1u, 2u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        if (seed != 1)
+            Restart();
+        Start(freedoom.c_str());
+        Expect("Save As", ChooseFile(TestFolder() + "run.wad"));
+        Command(IDM_SAVEAS);
+        const std::vector<uint8_t> first = ReadFile(app.currentPath);
+        WriteFile(TestFolder() + "lump.lmp", Bytes(77, 9));
+        std::mt19937 random(seed);
+        auto pick = [&](int count) {
+            std::vector<int> items;
+            const int n = app.currentWad->numEntries;
+            for (int k = 0; k < count && n > 0; ++k)
+                items.push_back(static_cast<int>(random() % static_cast<unsigned>(n)));
+            return items;
+        };
+        std::vector<std::vector<std::string>> states = {Snapshot()};
+        size_t at = 0;
+        for (int action = 0; action < 120; ++action) {
+            SCOPED_TRACE("action " + std::to_string(action));
+            const unsigned kind = random() % 10;
+            if (kind < 2 && at > 0) {
+                Undo();
+                --at;
+            } else if (kind < 3 && at + 1 < states.size()) {
+                Redo();
+                ++at;
+            } else {
+                const std::string name = "N" + std::to_string(action);
+                switch (kind) {
+                case 3:
+                    SelectEntries(pick(1 + static_cast<int>(random() % 40)));
+                    PressKey(VK_DELETE);
+                    break;
+                case 4:
+                    SelectEntries(pick(1 + static_cast<int>(random() % 4)));
+                    Command(IDM_CUT);
+                    break;
+                case 5:
+                    SelectEntries(pick(1));
+                    if (DrennicIsEmpty())
+                        Command(IDM_COPY);
+                    Command(IDM_PASTE);
+                    break;
+                case 6:
+                    SelectEntries(pick(1));
+                    Expect("New Entry Name", SetTextAndPress(IDC_NAMEEDIT, name, IDOK));
+                    Command(IDM_NEWENTRY);
+                    break;
+                case 7:
+                    SelectEntries(pick(1));
+                    Expect("Rename Entry", SetTextAndPress(IDC_NAMEEDIT, name, IDOK));
+                    Command(IDM_RENAMEENTRY);
+                    break;
+                case 8:
+                    SelectEntries(pick(1));
+                    Expect("Import Lump", ChooseFile(TestFolder() + "lump.lmp"));
+                    Command(IDM_IMPORT);
+                    break;
+                default:
+                    Command(IDM_CHANGETYPE);
+                    break;
+                }
+                states.resize(at + 1);
+                states.push_back(Snapshot());
+                ++at;
+            }
+            ASSERT_TRUE(Snapshot() == states[at]);
+            ASSERT_EQ(SendMessageA(List(), LB_GETCOUNT, 0, 0), app.currentWad->numEntries);
+        }
+        const std::vector<uint8_t> last = Saved();
+        for (size_t k = 0; k < at; ++k)
+            Undo();
+        EXPECT_TRUE(Snapshot() == states[0]);
+        EXPECT_TRUE(Saved() == first) << "every step undone";
+        for (size_t k = 0; k < at; ++k)
+            Redo();
+        EXPECT_TRUE(Snapshot() == states[at]);
+        EXPECT_TRUE(Saved() == last) << "every step redone";
+    }
 }
 
 }  // namespace
