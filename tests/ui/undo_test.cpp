@@ -795,4 +795,49 @@ TEST_F(UndoTest, LongRandomRunsOnFreedoom2)
     }
 }
 
+// UndoSteps and UndoMegabytes in the settings file bound the history: the oldest steps go, and a
+// step that holds more bytes than the bound is done but cannot be undone.
+TEST_F(UndoTest, SettingsBoundTheHistory)
+{
+    auto deleteFirst = [] {
+        SelectEntries({0});
+        PressKey(VK_DELETE);
+    };
+    const struct {
+        const char* label;
+        const char* settings;  // the settings file, or null for none
+        int deletes;
+        int undoable;
+        const char* undoAfter;  // the Undo item after the deletes
+    } cases[] = {
+        {"no settings file", nullptr, 3, 3, "&Undo Delete Entry\tCtrl+Z"},
+        {"two steps", "[Undo]\r\nUndoSteps=2\r\n", 3, 2, "&Undo Delete Entry\tCtrl+Z"},
+        {"no bytes", "[Undo]\r\nUndoMegabytes=0\r\n", 1, 0, "Can't Undo grey"},
+        {"a negative bound counts as none", "[Undo]\r\nUndoMegabytes=-5\r\n", 1, 0,
+         "Can't Undo grey"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (&c != &cases[0])
+            Restart();
+        if (c.settings != nullptr)
+            WriteFile(ExeFolder() + "TARVOK.INI",
+                      std::vector<uint8_t>(c.settings, c.settings + std::strlen(c.settings)));
+        StartWithUndoDocument();
+        const std::vector<std::string> names = RecordNames();
+        for (int k = 0; k < c.deletes; ++k)
+            deleteFirst();
+        EXPECT_EQ(MenuItem(IDM_UNDO), c.undoAfter);
+        EXPECT_EQ(app.docSaved, 0);
+        for (int k = 0; k < c.undoable; ++k)
+            Undo();
+        EXPECT_EQ(MenuItem(IDM_UNDO), c.undoable > 0 ? "&Undo\tCtrl+Z grey" : c.undoAfter);
+        EXPECT_EQ(RecordNames(), std::vector<std::string>(names.begin() + c.deletes - c.undoable,
+                                                          names.end()));
+    }
+    // The next step that fits is undoable again.
+    Command(IDM_CHANGETYPE);
+    EXPECT_EQ(MenuItem(IDM_UNDO), "&Undo Change IWAD/PWAD\tCtrl+Z");
+}
+
 }  // namespace
