@@ -33,6 +33,15 @@ struct DirView {
     int32_t dumpLines;  // the dump lines its panel has room for
 };
 
+// Whether the history made the change; when memory ran out it has taken the whole step back, so
+// the document is as it was, and the user is told.
+bool Made(bool changed)
+{
+    if (!changed)
+        Tell(app.frameWnd, "Memory allocation failed", MB_ICONWARNING);
+    return changed;
+}
+
 // Frees the bytes of entries that no record took.
 void FreeEntries(std::vector<PellamEntry>& entries)
 {
@@ -112,8 +121,8 @@ void Cut(const DirView& view, const EntrySelection& selection)
         return;
     }
     const DocumentStep step(view.window, "Cut");
-    DocumentDeleteEntries(selection.indices.data());
-    FinishEdit(view);
+    if (Made(DocumentDeleteEntries(selection.indices.data())))
+        FinishEdit(view);
 }
 
 void Copy(const DirView& view, const EntrySelection& selection)
@@ -136,9 +145,9 @@ void Paste(const DirView& view, const EntrySelection& selection)
     const Hourglass busy;
     std::vector<PellamEntry> copies;
     const DocumentStep step(view.window, "Paste");
-    if (!DrennicGetEntries(copies) || !DocumentInsertEntries(InsertPosition(selection), copies)) {
+    if (!Made(DrennicGetEntries(copies) &&
+              DocumentInsertEntries(InsertPosition(selection), copies))) {
         FreeEntries(copies);
-        Tell(app.frameWnd, "Memory allocation failed", MB_ICONWARNING);
         return;
     }
     FinishEdit(view);
@@ -159,9 +168,8 @@ void NewEntry(const DirView& view, const EntrySelection& selection)
     std::vector<PellamEntry> entry(1, PellamEntry{});
     std::memcpy(entry[0].name, nameBuffer, 8);
     const DocumentStep step(view.window, "New Entry");
-    if (!DocumentInsertEntries(InsertPosition(selection), entry))
-        FatalError("Memory allocation failure");
-    FinishEdit(view);
+    if (Made(DocumentInsertEntries(InsertPosition(selection), entry)))
+        FinishEdit(view);
 }
 
 void DeleteEntries(const DirView& view, const EntrySelection& selection)
@@ -172,9 +180,8 @@ void DeleteEntries(const DirView& view, const EntrySelection& selection)
     const Hourglass busy;
     // One pass over the record; the indices are those of the record as it was.
     const DocumentStep step(view.window, "Delete Entry");
-    if (!DocumentDeleteEntries(selection.indices.data()))
-        FatalError("Memory allocation failure");
-    FinishEdit(view);
+    if (Made(DocumentDeleteEntries(selection.indices.data())))
+        FinishEdit(view);
 }
 
 void RenameEntry(const DirView& view, const EntrySelection& selection)
@@ -188,9 +195,8 @@ void RenameEntry(const DirView& view, const EntrySelection& selection)
         return;
     const Hourglass busy;
     const DocumentStep step(view.window, "Rename Entry");
-    if (!DocumentRenameEntry(index, nameBuffer))
-        FatalError("Memory allocation failure");
-    FinishEdit(view);
+    if (Made(DocumentRenameEntry(index, nameBuffer)))
+        FinishEdit(view);
 }
 
 void ImportLump(const DirView& view, const EntrySelection& selection)
@@ -229,8 +235,10 @@ void ImportLump(const DirView& view, const EntrySelection& selection)
         data = nullptr;
     }
     const DocumentStep step(view.window, "Import Raw Lump");
-    if (!DocumentSetEntryData(index, data, size))
-        FatalError("Memory allocation failure");
+    if (!Made(DocumentSetEntryData(index, data, size))) {
+        std::free(data);
+        return;
+    }
     FinishEdit(view);
 }
 
@@ -301,8 +309,9 @@ const char* ReadDroppedLump(const std::string& path, DroppedLump& lump)
 }
 
 // The lumps become new entries before position, in their order, with one move of the entries
-// behind them; the record takes their buffers.
-void InsertLumps(int32_t position, const std::vector<DroppedLump>& lumps)
+// behind them; the record takes their buffers. When memory runs out the buffers are freed, the
+// user is told and nothing changes.
+bool InsertLumps(int32_t position, const std::vector<DroppedLump>& lumps)
 {
     std::vector<PellamEntry> entries;
     try {
@@ -319,8 +328,10 @@ void InsertLumps(int32_t position, const std::vector<DroppedLump>& lumps)
             entries[i].data = nullptr;
         }
     }
-    if (!DocumentInsertEntries(position, entries))
-        FatalError("Memory allocation failure");
+    if (Made(DocumentInsertEntries(position, entries)))
+        return true;
+    FreeEntries(entries);
+    return false;
 }
 
 }  // namespace
@@ -362,8 +373,8 @@ void ImportDroppedFiles(HWND window, const std::vector<std::string>& paths, int3
     }
     const Hourglass busy;
     const DocumentStep step(window, lumps.size() == 1 ? "Drop File" : "Drop Files");
-    InsertLumps(std::clamp(position, 0, app.currentWad->numEntries), lumps);
-    FinishEdit({window, GetDlgItem(window, IDC_ENTRYLIST), dumpLines});
+    if (InsertLumps(std::clamp(position, 0, app.currentWad->numEntries), lumps))
+        FinishEdit({window, GetDlgItem(window, IDC_ENTRYLIST), dumpLines});
 }
 
 void RunEditCommand(HWND window, int command, int32_t dumpLines)

@@ -134,8 +134,10 @@ bool RunMapCommand(HWND window, int command, EntryRef& marker)
         }
         {
             const DocumentStep step(window, "Cut");
-            if (!DocumentDeleteEntries(entries.data()))
-                FatalError("Memory allocation failed");
+            if (!DocumentDeleteEntries(entries.data())) {
+                Tell(app.frameWnd, "Memory allocation failed", MB_ICONWARNING);
+                return false;
+            }
         }
         SendMessageA(app.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0);
         return false;
