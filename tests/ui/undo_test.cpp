@@ -515,6 +515,12 @@ TEST_F(UndoTest, StoppedAndCancelledCommandsMakeNoStep)
              Expect("Cannot import a folder\n" + folder, Press(IDOK));
              ImportDroppedFiles(app.dirWnd, {folder}, 0, 8);
          }},
+        {"a dropped file that does not load", nullptr,
+         [&](HWND) {
+             const std::string missing = TestFolder() + "missing.lmp";
+             Expect("Could not open file\n" + missing, Press(IDOK));
+             ImportDroppedFiles(app.dirWnd, {missing}, 0, 8);
+         }},
         {"palette Import cancelled", "PLAYPAL",
          [](HWND) {
              Expect("Import Palette", Press(IDCANCEL));
