@@ -82,12 +82,6 @@ DocumentStep::~DocumentStep()
                        living.directory ? DocumentChange::directory : DocumentChange::lump);
 }
 
-void DocumentStep::Cancel()
-{
-    HistoryCancelStep(app.history);
-    living.changed = false;
-}
-
 bool DocumentDeleteEntries(const int32_t* indices)
 {
     const DocumentStep own(nullptr, "Change");
@@ -136,7 +130,6 @@ void EndMergingSteps()
 void ForgetDocumentHistory()
 {
     HistoryClear(app.history);
-    living = {};
 }
 
 void MarkDocumentSaved()

@@ -33,9 +33,6 @@ public:
     ~DocumentStep();
     DocumentStep(const DocumentStep&) = delete;
     DocumentStep& operator=(const DocumentStep&) = delete;
-
-    // Takes back what the step has changed, for a command that gives up half way.
-    void Cancel();
 };
 
 // The changes, each as one of the history's (libs/history/history.h) in the step that lives, or
@@ -73,8 +70,8 @@ void AnnounceChange(HWND source, DocumentChange change);
 // While a step lives, its end does this, with the widest change either names.
 void MarkDocumentChanged(HWND source, DocumentChange change);
 
-// Entry index of the document takes these bytes (its name stays); no notice yet. Running out of
-// memory for the copy ends the program.
+// Entry index of the document takes these bytes (its name stays), in the step that lives or in
+// one of its own; no notice yet. Running out of memory for the copy ends the program.
 void ReplaceEntryBytes(int32_t index, const std::vector<uint8_t>& bytes);
 
 // ReplaceEntryBytes, then MarkDocumentChanged with DocumentChange::lump, as one step named label:
