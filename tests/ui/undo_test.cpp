@@ -2,6 +2,7 @@
 // done again byte for byte; what makes no step; the changed mark to and from the saved point; a
 // window that follows its entry through an undo; long random runs on freedoom2.wad.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -11,7 +12,6 @@
 #include "dirwin/edit_commands.h"
 #include "drennic.h"
 #include "fosker.h"
-#include "history.h"
 #include "lumps.h"
 #include "pellam.h"
 #include "resource.h"
