@@ -127,13 +127,13 @@ HWND OpenEntry(const char* name)
     return Active();
 }
 
-std::vector<std::string> ListItems()
+std::vector<std::string> ListItems(HWND list)
 {
     std::vector<std::string> items;
-    const LRESULT count = SendMessageA(List(), LB_GETCOUNT, 0, 0);
+    const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
         char text[16] = "";
-        SendMessageA(List(), LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
         items.push_back(text);
     }
     return items;
@@ -151,7 +151,7 @@ std::vector<std::string> RecordNames()
 // selected.
 void ExpectListIsTheDirectory()
 {
-    EXPECT_EQ(ListItems(), RecordNames());
+    EXPECT_EQ(ListItems(List()), RecordNames());
     EXPECT_EQ(SendMessageA(List(), LB_GETSELCOUNT, 0, 0), 1);
     EXPECT_GT(SendMessageA(List(), LB_GETSEL, 0, 0), 0);
 }
@@ -238,6 +238,8 @@ struct StepCase {
     const char* entry;  // the entry whose window the command runs in; null: the directory window
     std::function<void(HWND window)> prepare;
     std::function<void(HWND window)> command;
+    // What the window shows after the undo, when it is still open.
+    std::function<void(HWND window)> shownAfterUndo = nullptr;
 };
 
 class UndoTest : public UiTest {
@@ -279,6 +281,8 @@ protected:
             EXPECT_EQ(MenuItem(IDM_REDO), "&Redo " + std::string(c.step) + "\tCtrl+Y");
             EXPECT_EQ(app.docSaved, 0) << "away from the state saved last";
             ExpectListIsTheDirectory();
+            if (c.shownAfterUndo && IsWindow(window))
+                c.shownAfterUndo(window);
             EXPECT_TRUE(Saved() == before) << "undo gives back the WAD as it was";
             Redo();
             ExpectListIsTheDirectory();
@@ -415,7 +419,11 @@ TEST_F(UndoTest, EachEndoomEditIsOneStepAndARunOfTypingIsOne)
 
 TEST_F(UndoTest, EachTextureListEditIsOneStep)
 {
-    const std::vector<StepCase> cases = {
+    const auto listsTheThree = [](HWND window) {
+        EXPECT_EQ(ListItems(GetDlgItem(window, IDC_TEXTURELIST)),
+                  (std::vector<std::string>{"TA", "TB", "TC"}));
+    };
+    std::vector<StepCase> cases = {
         {"Cut", "TEXTURE1", nullptr,
          [](HWND window) {
              SelectTextures(window, {1});
@@ -447,6 +455,8 @@ TEST_F(UndoTest, EachTextureListEditIsOneStep)
              Command(IDM_RENAMEENTRY);
          }},
     };
+    for (StepCase& c : cases)
+        c.shownAfterUndo = listsTheThree;
     CheckSteps(cases);
 }
 
