@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <shellapi.h>
@@ -88,6 +89,15 @@ static void ReportLoadFailure(HWND frame)
     UpdateMenuState();
 }
 
+// The document just loaded from path, shown in a new directory window.
+static void ShowLoadedDocument(const char* path)
+{
+    KeepLoadedPlaypal();
+    OpenDocumentWindow(path);
+    MarkDocumentSaved();
+    SetCursor(app.arrowCursor);
+}
+
 // Loads the WAD at path as the document, shown in a new directory window.
 static void LoadDocument(HWND frame, const char* path)
 {
@@ -97,10 +107,7 @@ static void LoadDocument(HWND frame, const char* path)
         ReportLoadFailure(frame);
         return;
     }
-    KeepLoadedPlaypal();
-    OpenDocumentWindow(path);
-    MarkDocumentSaved();
-    SetCursor(app.arrowCursor);
+    ShowLoadedDocument(path);
 }
 
 static void LoadCommandLineWad(HWND frame)
@@ -234,21 +241,6 @@ static void OpenDocument(HWND frame)
     LoadDocument(frame, path);
 }
 
-// A WAD from outside the program (dropped on the frame, or handed over by a second start) opens
-// as the file chosen in Open's dialog does: after the same question.
-static void OpenWadFile(HWND frame, const std::string& path)
-{
-    if (!SaveChangesFirst(frame, "Save current wad before opening a new one?"))
-        return;
-    CloseAllChildren();
-    LoadDocument(frame, path.c_str());
-}
-
-static bool HasWadExtension(const std::string& path)
-{
-    return path.size() >= 4 && lstrcmpiA(path.c_str() + path.size() - 4, ".wad") == 0;
-}
-
 // Readable as the loader reads it.
 static bool CanRead(const std::string& path)
 {
@@ -256,6 +248,47 @@ static bool CanRead(const std::string& path)
     if (file != nullptr)
         std::fclose(file);
     return file != nullptr;
+}
+
+// The box for a WAD from outside that did not load: the file, and why.
+static std::string LoadFailure(const std::string& path)
+{
+    return "Could not open file\n" + path + "\n" +
+           (CanRead(path) ? "It is not a WAD file that Tarvok can read: its header, directory or "
+                            "lumps do not lie inside it."
+                          : "The file cannot be read: it is not there any more, or it is in use.");
+}
+
+// A WAD from outside the program (dropped on the frame, or handed over by a second start) is
+// loaded beside the open one first, so that a file that cannot be loaded keeps the open WAD; one
+// that loads opens as the file chosen in Open's dialog does, after the same question.
+static void OpenWadFile(HWND frame, const std::string& path)
+{
+    WadRecord loaded;
+    // Its ids follow the open WAD's, so that none comes back for another entry.
+    loaded.nextEntryId = app.currentWad->nextEntryId;
+    SetCursor(app.waitCursor);
+    const bool read = FoskerLoadWadFile(path.c_str(), &loaded);
+    SetCursor(app.arrowCursor);
+    if (!read) {
+        PellamDeallocWad(&loaded);
+        Tell(frame, LoadFailure(path), MB_ICONWARNING);
+        return;
+    }
+    if (!SaveChangesFirst(frame, "Save current wad before opening a new one?")) {
+        PellamDeallocWad(&loaded);
+        return;
+    }
+    CloseAllChildren();
+    ForgetDocumentHistory();
+    std::swap(*app.currentWad, loaded);
+    PellamDeallocWad(&loaded);  // the WAD that was open
+    ShowLoadedDocument(path.c_str());
+}
+
+static bool HasWadExtension(const std::string& path)
+{
+    return path.size() >= 4 && lstrcmpiA(path.c_str() + path.size() - 4, ".wad") == 0;
 }
 
 // Why the frame does not take these dropped files, or null when they are one WAD file it can read.
@@ -277,6 +310,8 @@ static const char* FrameDropRefusal(const std::vector<std::string>& paths)
 // A refused drop changes nothing; it is refused before the save question.
 static void OnDropFiles(HWND frame, HDROP drop)
 {
+    if (RefusedInsideModalWindow(drop))
+        return;
     const DroppedFiles files = TakeDroppedFiles(drop);
     if (const char* refusal = FrameDropRefusal(files.paths))
         Tell(frame, refusal, MB_ICONWARNING);
@@ -369,16 +404,10 @@ static bool OnCommand(HWND frame, int command)
     return false;
 }
 
-// Every box and dialog of the program is owned by the frame or by a window inside it, and disables
-// the frame while it is open. A close or log-off request that arrives then (Windows delivers them
-// inside the modal loop) must not close the document under the command that opened the window.
-static bool InsideModalWindow(HWND frame)
-{
-    return !IsWindowEnabled(frame);
-}
-
-// A close request inside a modal window waits until the frame is enabled again, when the command
-// that opened the window has finished or goes on to its next window (and the request waits again).
+// Windows delivers close and log-off requests inside a box's or dialog's modal loop, where they
+// must not close the document under the command that opened it. A close request inside a modal
+// window waits until the frame is enabled again, when the command that opened the window has
+// finished or goes on to its next window (and the request waits again).
 static bool closePutOff;
 
 static void CarryOutPutOffClose(HWND frame)
@@ -416,16 +445,33 @@ static bool handOverPending;
 static std::string handedPath;
 
 // A second start's WM_COPYDATA: TRUE when the payload is ours and sound. It is acted on after this
-// message returns, so that the second start ends at once.
+// message returns, so that the second start ends at once. A path replaces one still waiting (one
+// message waits for them all); an empty one, which only asks for the front, leaves it.
 static LRESULT TakeHandOver(HWND frame, const COPYDATASTRUCT* data)
 {
     std::string path;
     if (data == nullptr || !ReadHandedPath(*data, path))
         return FALSE;
-    handedPath = path;
+    if (!path.empty() || !handOverPending)
+        handedPath = path;
+    if (!handOverPending)
+        PostMessageA(frame, MSG_OPEN_HANDED_PATH, 0, 0);
     handOverPending = true;
-    PostMessageA(frame, MSG_OPEN_HANDED_PATH, 0, 0);
     return TRUE;
+}
+
+// Second starts in a burst (many files opened at once from a file manager) each hand over a path,
+// one after another as each gets its answer. Those that follow closely are taken here, each
+// replacing the last, so that a burst opens one WAD, its last, and not each in turn: the wait takes
+// sent messages only, and ends when none has come for a moment (or after a second in all).
+static void TakeHandOversOnTheirWay()
+{
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 1000 &&
+           MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_SENDMESSAGE) == WAIT_OBJECT_0) {
+        MSG message;
+        PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
 }
 
 // The frame comes to the front, with the box or dialog of ours that is open, and the handed path
@@ -437,8 +483,9 @@ static void OpenHandedPath(HWND frame)
     if (IsIconic(frame))
         ShowWindow(frame, SW_RESTORE);
     SetForegroundWindow(GetLastActivePopup(frame));
-    if (InsideModalWindow(frame))
+    if (ModalWindowOpen())
         return;
+    TakeHandOversOnTheirWay();
     handOverPending = false;
     std::string path;
     path.swap(handedPath);
@@ -471,7 +518,7 @@ LRESULT CALLBACK FrameWindowProc(HWND frame, UINT message, WPARAM wParam, LPARAM
         break;
     }
     case WM_CLOSE:
-        if (InsideModalWindow(frame)) {
+        if (ModalWindowOpen()) {
             closePutOff = true;
             return 0;
         }
@@ -481,7 +528,7 @@ LRESULT CALLBACK FrameWindowProc(HWND frame, UINT message, WPARAM wParam, LPARAM
         ReleaseEverything();
         break;
     case WM_QUERYENDSESSION:
-        if (InsideModalWindow(frame))
+        if (ModalWindowOpen())
             return AnswerLogOffInsideModalWindow();
         if (!CloseDocumentForExit(frame))
             return 0;

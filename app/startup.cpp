@@ -15,6 +15,7 @@
 #include "palette/swatch_view.h"
 #include "pellam.h"
 #include "resource.h"
+#include "sound/sound_window.h"
 #include "texture/texture_window.h"
 #include "ui/app_state.h"
 #include "ui/message_box.h"
@@ -56,8 +57,8 @@ struct WindowClass {
     HBRUSH background;
 };
 
-// The seven classes that start-up registers.
-std::array<WindowClass, 7> WindowClasses()
+// The eight classes that start-up registers.
+std::array<WindowClass, 8> WindowClasses()
 {
     const UINT child = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
     auto stock = [](int brush) { return static_cast<HBRUSH>(GetStockObject(brush)); };
@@ -68,6 +69,7 @@ std::array<WindowClass, 7> WindowClasses()
         {kEndoomWindowClass, child, EndoomWindowProc, IDI_ENDOOM, stock(WHITE_BRUSH)},
         {kTextureWindowClass, child, TextureWindowProc, IDI_TEXTURE, stock(WHITE_BRUSH)},
         {kMapWindowClass, child, MapWindowProc, IDI_MAP, stock(WHITE_BRUSH)},
+        {kSoundWindowClass, child, SoundWindowProc, IDI_SOUND, stock(WHITE_BRUSH)},
         {kPaletteWindowClass, child, PaletteWindowProc, IDI_PLAYPAL, stock(WHITE_BRUSH)},
         {kSwatchViewClass, child, SwatchViewProc, 0, stock(BLACK_BRUSH)},
     }};
@@ -141,6 +143,7 @@ int StartTarvok(HINSTANCE instance, const char* commandLineTail, int showCommand
     app.endoomMenu = LoadFrameMenu("ENDOOMMENU", 3);
     app.mapMenu = LoadFrameMenu("MAPMENU", 3);
     app.texMenu = LoadFrameMenu("TEXMENU", 3);
+    app.soundMenu = LoadFrameMenu("SOUNDMENU", 3);
     app.accelTable = LoadAcceleratorsA(instance, "Tarvok");
 
     HWND frame = CreateWindowExA(0, kFrameWindowClass, "Tarvok",
@@ -181,6 +184,6 @@ int RunMessageLoop()
 void DestroyChildMenus()
 {
     for (HMENU menu : {app.dirMenu.menu, app.endoomMenu.menu, app.mapMenu.menu,
-                       app.playpalMenu.menu, app.texMenu.menu})
+                       app.playpalMenu.menu, app.texMenu.menu, app.soundMenu.menu})
         DestroyMenu(menu);
 }

@@ -189,6 +189,8 @@ void OnListNotification(HWND window, WORD code)
 // Dropped files become new entries before the entry under the drop point, or after the last one.
 void OnDropFiles(HWND window, HDROP drop)
 {
+    if (RefusedInsideModalWindow(drop))
+        return;
     const DroppedFiles files = TakeDroppedFiles(drop);
     POINT inList = files.point;
     MapWindowPoints(window, layout.entryList, &inList, 1);

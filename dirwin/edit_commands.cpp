@@ -16,6 +16,7 @@
 #include "ui/app_state.h"
 #include "ui/document.h"
 #include "ui/dropped_files.h"
+#include "ui/entry_ref.h"
 #include "ui/file_dialogs.h"
 #include "ui/message_box.h"
 #include "ui/name_dialogs.h"
@@ -56,13 +57,21 @@ void CopyEntryName(int index)
     nameBuffer[8] = '\0';
 }
 
-// The finishing steps of a change: refill the list, describe its first entry, mark the document
-// changed.
+// The finishing steps of a change that the list already follows: describe its first entry, mark
+// the document changed.
 void FinishEdit(const DirView& view)
 {
-    FillEntryList(view.window);
     RefreshEntryInfo(view.window, view.dumpLines);
     MarkDocumentChanged(view.window, DocumentChange::directory);
+}
+
+// After a dialog: true, with a box, when the window is gone or the entry at index (none: past the
+// last) is no longer the one meant, so that the command changes nothing.
+bool ChangedUnderDialog(const DirView& view, const std::vector<uint32_t>& meant, int32_t index)
+{
+    return Refused(!IsWindow(view.window) ||
+                       EntryIdsOf(*app.currentWad, index, index + 1) != meant,
+                   kChangedUnderBox, MB_ICONWARNING);
 }
 
 // A path as Windows compares paths: in full, letters in any case.
@@ -116,13 +125,13 @@ void Cut(const DirView& view, const EntrySelection& selection)
     if (Refused(selection.Count() == 0, "Cannot cut, no items selected.", MB_ICONINFORMATION))
         return;
     const Hourglass busy;
-    if (!DrennicCopyEntries(app.currentWad, selection.indices.data())) {
-        Tell(app.frameWnd, "Memory allocation failed", MB_ICONWARNING);
+    if (!Made(DrennicCopyEntries(app.currentWad, selection.indices.data())))
         return;
-    }
     const DocumentStep step(view.window, "Cut");
-    if (Made(DocumentDeleteEntries(selection.indices.data())))
-        FinishEdit(view);
+    if (!Made(DocumentDeleteEntries(selection.indices.data())))
+        return;
+    ListEntriesRemoved(view.window, selection.indices);
+    FinishEdit(view);
 }
 
 void Copy(const DirView& view, const EntrySelection& selection)
@@ -131,7 +140,7 @@ void Copy(const DirView& view, const EntrySelection& selection)
         return;
     const Hourglass busy;
     DrennicCopyEntries(app.currentWad, selection.indices.data());
-    FillEntryList(view.window);
+    ListSelectionReset(view.window);
     RefreshEntryInfo(view.window, view.dumpLines);
 }
 
@@ -145,11 +154,16 @@ void Paste(const DirView& view, const EntrySelection& selection)
     const Hourglass busy;
     std::vector<PellamEntry> copies;
     const DocumentStep step(view.window, "Paste");
-    if (!Made(DrennicGetEntries(copies) &&
-              DocumentInsertEntries(InsertPosition(selection), copies))) {
+    if (!Made(DrennicGetEntries(copies))) {
         FreeEntries(copies);
         return;
     }
+    const auto count = static_cast<int32_t>(copies.size());
+    if (!Made(DocumentInsertEntries(InsertPosition(selection), copies))) {
+        FreeEntries(copies);
+        return;
+    }
+    ListEntriesInserted(view.window, InsertPosition(selection), count);
     FinishEdit(view);
 }
 
@@ -161,15 +175,20 @@ void NewEntry(const DirView& view, const EntrySelection& selection)
                 MB_ICONWARNING))
         return;
     std::strcpy(nameBuffer, "NEWENTRY");
+    const int32_t position = InsertPosition(selection);
+    const std::vector<uint32_t> meant = EntryIdsOf(*app.currentWad, position, position + 1);
     if (DialogBoxParamA(app.appInstance, "NEWNAMEENTRY", view.window, NewEntryNameProc,
-                        reinterpret_cast<LPARAM>(nameBuffer)) != 1)
+                        reinterpret_cast<LPARAM>(nameBuffer)) != 1 ||
+        ChangedUnderDialog(view, meant, position))
         return;
     const Hourglass busy;
     std::vector<PellamEntry> entry(1, PellamEntry{});
     std::memcpy(entry[0].name, nameBuffer, 8);
     const DocumentStep step(view.window, "New Entry");
-    if (Made(DocumentInsertEntries(InsertPosition(selection), entry)))
-        FinishEdit(view);
+    if (!Made(DocumentInsertEntries(position, entry)))
+        return;
+    ListEntriesInserted(view.window, position, 1);
+    FinishEdit(view);
 }
 
 void DeleteEntries(const DirView& view, const EntrySelection& selection)
@@ -180,8 +199,10 @@ void DeleteEntries(const DirView& view, const EntrySelection& selection)
     const Hourglass busy;
     // One pass over the record; the indices are those of the record as it was.
     const DocumentStep step(view.window, "Delete Entry");
-    if (Made(DocumentDeleteEntries(selection.indices.data())))
-        FinishEdit(view);
+    if (!Made(DocumentDeleteEntries(selection.indices.data())))
+        return;
+    ListEntriesRemoved(view.window, selection.indices);
+    FinishEdit(view);
 }
 
 void RenameEntry(const DirView& view, const EntrySelection& selection)
@@ -190,13 +211,17 @@ void RenameEntry(const DirView& view, const EntrySelection& selection)
     if (index < 0)
         return;
     CopyEntryName(index);
+    const std::vector<uint32_t> meant = EntryIdsOf(*app.currentWad, index, index + 1);
     if (DialogBoxParamA(app.appInstance, "RENAMEENTRY", view.window, RenameEntryProc,
-                        reinterpret_cast<LPARAM>(nameBuffer)) != 1)
+                        reinterpret_cast<LPARAM>(nameBuffer)) != 1 ||
+        ChangedUnderDialog(view, meant, index))
         return;
     const Hourglass busy;
     const DocumentStep step(view.window, "Rename Entry");
-    if (Made(DocumentRenameEntry(index, nameBuffer)))
-        FinishEdit(view);
+    if (!Made(DocumentRenameEntry(index, nameBuffer)))
+        return;
+    ListEntryRenamed(view.window, index);
+    FinishEdit(view);
 }
 
 void ImportLump(const DirView& view, const EntrySelection& selection)
@@ -205,7 +230,8 @@ void ImportLump(const DirView& view, const EntrySelection& selection)
     if (index < 0)
         return;
     char path[kPathSize] = "";
-    if (!ChooseLumpToImport(path))
+    const std::vector<uint32_t> meant = EntryIdsOf(*app.currentWad, index, index + 1);
+    if (!ChooseLumpToImport(path) || ChangedUnderDialog(view, meant, index))
         return;
     // The file's size first, so that a lump too large is refused before it is read; its bytes
     // once read, whose size is the one that counts.
@@ -239,10 +265,11 @@ void ImportLump(const DirView& view, const EntrySelection& selection)
         std::free(data);
         return;
     }
+    ListSelectionReset(view.window);  // the entry keeps its name
     FinishEdit(view);
 }
 
-void ExportLump(const DirView&, const EntrySelection& selection)
+void ExportLump(const DirView& view, const EntrySelection& selection)
 {
     const int sole = SoleSelected(selection, "Unable to export. Select one entry to rename.");
     if (sole < 0)
@@ -252,7 +279,8 @@ void ExportLump(const DirView&, const EntrySelection& selection)
                 MB_ICONWARNING))
         return;
     char path[kPathSize] = "";
-    if (!ChooseLumpToExport(path))
+    const std::vector<uint32_t> meant = EntryIdsOf(*app.currentWad, sole, sole + 1);
+    if (!ChooseLumpToExport(path) || ChangedUnderDialog(view, meant, sole))
         return;
     // The open WAD's file would become this one lump, while the document still counts as saved.
     if (Refused(app.currentPath[0] != '\0' && SameFile(path, app.currentPath),
@@ -372,9 +400,12 @@ void ImportDroppedFiles(HWND window, const std::vector<std::string>& paths, int3
         return;
     }
     const Hourglass busy;
+    position = std::clamp(position, 0, app.currentWad->numEntries);
     const DocumentStep step(window, lumps.size() == 1 ? "Drop File" : "Drop Files");
-    if (InsertLumps(std::clamp(position, 0, app.currentWad->numEntries), lumps))
-        FinishEdit({window, GetDlgItem(window, IDC_ENTRYLIST), dumpLines});
+    if (!InsertLumps(position, lumps))
+        return;
+    ListEntriesInserted(window, position, static_cast<int32_t>(lumps.size()));
+    FinishEdit({window, GetDlgItem(window, IDC_ENTRYLIST), dumpLines});
 }
 
 void RunEditCommand(HWND window, int command, int32_t dumpLines)

@@ -1,5 +1,6 @@
 #include "dirwin/entry_list.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -52,6 +53,52 @@ int FindPrefix(HWND list, LRESULT start, const std::string& prefix)
     return found == LB_ERR ? -1 : static_cast<int>(found);
 }
 
+// Entries [first, end) of the record go in as items before item first.
+void InsertItems(HWND list, int32_t first, int32_t end)
+{
+    char name[kNameBufferSize] = "";
+    for (int32_t i = first; i < end; ++i) {
+        std::memcpy(name, app.currentWad->entries[static_cast<size_t>(i)].name, 8);
+        SendMessageA(list, LB_INSERTSTRING, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(name));
+    }
+}
+
+// LB_INSERTSTRING and LB_DELETESTRING move every item behind the one they change, so past this
+// many items a refill costs less.
+constexpr int32_t kMostItemsChangedInPlace = 512;
+
+// What every command leaves: item 0 alone selected, the caret and the anchor on it, and the top
+// of the list shown, as a refill leaves them.
+void SelectFirstAtTop(HWND list)
+{
+    SendMessageA(list, LB_SETSEL, FALSE, -1);
+    SendMessageA(list, LB_SETSEL, TRUE, 0);
+    SendMessageA(list, LB_SETANCHORINDEX, 0, 0);
+    SendMessageA(list, LB_SETCARETINDEX, 0, FALSE);
+    SendMessageA(list, LB_SETTOPINDEX, 0, 0);
+}
+
+// The list changed by change, then left as a refill leaves it. Redraw stays off throughout:
+// without it a long directory repaints once per item.
+template <typename Change>
+void ChangeItems(HWND window, Change change)
+{
+    const Hourglass busy;
+    HWND list = GetDlgItem(window, IDC_ENTRYLIST);
+    SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+    change(list);
+    // Items that no longer agree with the record in number are filled again; it never happens
+    // after a change that named its items right.
+    if (SendMessageA(list, LB_GETCOUNT, 0, 0) != EntryCount()) {
+        SendMessageA(list, LB_RESETCONTENT, 0, 0);
+        InsertItems(list, 0, EntryCount());
+    }
+    SelectFirstAtTop(list);
+    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+    // Turning redraw on does not repaint by itself on every Windows version.
+    InvalidateRect(list, nullptr, TRUE);
+}
+
 }  // namespace
 
 int FindTypedItem(HWND list, char letter, DWORD time)
@@ -74,24 +121,50 @@ int FindTypedItem(HWND list, char letter, DWORD time)
 
 void FillEntryList(HWND window)
 {
-    const Hourglass busy;
-    HWND list = GetDlgItem(window, IDC_ENTRYLIST);
-    // Redraw stays off from the reset to the selection of item 0: without it a long directory
-    // repaints once per item, and the reset and the selection would each paint the list once
-    // more on their own.
-    SendMessageA(list, WM_SETREDRAW, FALSE, 0);
-    SendMessageA(list, LB_RESETCONTENT, 0, 0);
-    if (app.currentWad != nullptr) {
-        char name[kNameBufferSize] = "";
-        for (int32_t i = 0; i < app.currentWad->numEntries; ++i) {
-            std::memcpy(name, app.currentWad->entries[i].name, 8);
-            SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
-        }
+    ChangeItems(window, [](HWND list) {
+        SendMessageA(list, LB_RESETCONTENT, 0, 0);
+        InsertItems(list, 0, EntryCount());
+    });
+}
+
+void ListEntriesRemoved(HWND window, const std::vector<int32_t>& indices)
+{
+    const auto end = std::find(indices.begin(), indices.end(), -1);
+    if (end - indices.begin() > kMostItemsChangedInPlace) {
+        FillEntryList(window);
+        return;
     }
-    SendMessageA(list, LB_SETSEL, TRUE, 0);
-    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
-    // Turning redraw on does not repaint by itself on every Windows version.
-    InvalidateRect(list, nullptr, TRUE);
+    ChangeItems(window, [&](HWND list) {
+        // From the last, so that each index still names the item it named before.
+        for (auto i = end; i != indices.begin();) {
+            --i;
+            SendMessageA(list, LB_DELETESTRING, static_cast<WPARAM>(*i), 0);
+        }
+    });
+}
+
+void ListEntriesInserted(HWND window, int32_t first, int32_t count)
+{
+    if (count > kMostItemsChangedInPlace) {
+        FillEntryList(window);
+        return;
+    }
+    ChangeItems(window, [&](HWND list) { InsertItems(list, first, first + count); });
+}
+
+void ListEntryRenamed(HWND window, int32_t index)
+{
+    ChangeItems(window, [&](HWND list) {
+        SendMessageA(list, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
+        InsertItems(list, index, index + 1);
+    });
+}
+
+void ListSelectionReset(HWND window)
+{
+    // No item changes, so redraw stays on: turning it back on updates the scroll bar, which
+    // costs as much as the one scroll to the top.
+    SelectFirstAtTop(GetDlgItem(window, IDC_ENTRYLIST));
 }
 
 int FirstSelected(HWND list)

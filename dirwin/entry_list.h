@@ -7,8 +7,18 @@
 #include <cstdint>
 #include <vector>
 
-// Refills the entry list of the directory window from currentWad and selects item 0.
+// Refills the entry list of the directory window from currentWad and selects item 0 alone (the
+// caret and the anchor on it), with the top of the list shown.
 void FillEntryList(HWND window);
+
+// After a command, the list follows the directory by the items that changed and is then left as
+// FillEntryList leaves it; a change of many items is a refill. Removed: the indices the entries
+// had, ascending, up to a -1 or the end (an EntrySelection's). Inserted: entries [first,
+// first + count) as they are now. Renamed: the one entry. Reset: no item changed (Copy).
+void ListEntriesRemoved(HWND window, const std::vector<int32_t>& indices);
+void ListEntriesInserted(HWND window, int32_t first, int32_t count);
+void ListEntryRenamed(HWND window, int32_t index);
+void ListSelectionReset(HWND window);
 
 // The item that a letter typed into the list leads to, as the list box's own incremental search
 // takes letters: letters typed in quick succession, with the caret left where the last one put

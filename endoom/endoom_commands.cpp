@@ -104,7 +104,9 @@ EndoomEdit RunEndoomCommand(HWND owner, int command, LumpsEndoom& screen, Endoom
     case IDM_COLOR: {
         const LumpsTextCell& caret = CellAt(screen, cursor.caret.column, cursor.caret.row);
         CellColors colors = {caret.foreground, caret.background};
-        if (!ChooseCellColors(owner, &colors))
+        // The screen and the cursor are the window's own: gone with it when it closed under the
+        // dialog.
+        if (!ChooseCellColors(owner, &colors) || !IsWindow(owner))
             return {};
         return ChangeSelectedCells("Color", screen, cursor, [&](LumpsTextCell& cell) {
             cell.foreground = colors.foreground;

@@ -399,8 +399,12 @@ void OnCommand(HWND window, EndoomEditor& editor, int command)
 {
     if (command == IDM_CLOSEWINDOW)
         SendMessageA(window, WM_CLOSE, 0, 0);
-    else if (editor.problem.empty())
-        ShowEdit(window, editor, RunEndoomCommand(window, command, editor.screen, editor.cursor));
+    else if (editor.problem.empty()) {
+        const EndoomEdit edit = RunEndoomCommand(window, command, editor.screen, editor.cursor);
+        // A dialog's command: the editor is gone when its window closed under the dialog.
+        if (IsWindow(window))
+            ShowEdit(window, editor, edit);
+    }
 }
 
 void OnPaint(HWND window, const EndoomEditor& editor)

@@ -38,7 +38,8 @@ std::string ClipboardMap()
     return name;
 }
 
-// Paste: the clipboard's map takes the place of this one, under this one's marker name.
+// Paste: the clipboard's map takes the place of this one, under this one's marker name, and the
+// window goes on showing it.
 bool PasteOverMap(HWND window, EntryRef& marker, const LumpsMapRange& range)
 {
     if (DrennicIsEmpty()) {
@@ -55,21 +56,30 @@ bool PasteOverMap(HWND window, EntryRef& marker, const LumpsMapRange& range)
     const std::string name = EntryName(marker);
     const std::string question = "Replace the map " + name + " with the map " + pasted +
                                  " from the clipboard?\nIt keeps the name " + name + ".";
+    const std::vector<uint32_t> meant = EntryIdsOf(*app.currentWad, range.marker, range.end);
     if (Tell(app.frameWnd, question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return false;
+    // The marker is the window's own: gone with it when the window was closed under the box.
+    LumpsMapRange now;
+    if (!IsWindow(window) || !FindShownMap(marker, &now) ||
+        EntryIdsOf(*app.currentWad, now.marker, now.end) != meant) {
+        Tell(app.frameWnd, kChangedUnderBox, MB_ICONWARNING);
+        return false;
+    }
     // The copy goes in behind the map before the map goes; a step that runs out of memory on the
     // way is taken back whole.
     std::vector<PellamEntry> copies;
     const DocumentStep step(window, "Paste");
-    if (!DrennicGetEntries(copies) || !DocumentInsertEntries(range.end, copies) ||
-        !DocumentRenameEntry(range.end,
-                             app.currentWad->entries[static_cast<size_t>(range.marker)].name) ||
-        !DocumentDeleteEntries(MapEntries(range).data())) {
+    if (!DrennicGetEntries(copies) || !DocumentInsertEntries(now.end, copies) ||
+        !DocumentRenameEntry(now.end,
+                             app.currentWad->entries[static_cast<size_t>(now.marker)].name) ||
+        !DocumentDeleteEntries(MapEntries(now).data())) {
         for (PellamEntry& copy : copies)
             std::free(copy.data);
         Tell(app.frameWnd, "Memory allocation failed", MB_ICONWARNING);
         return false;
     }
+    marker = RefToEntry(*app.currentWad, now.marker);
     return true;
 }
 

@@ -88,18 +88,19 @@ std::string Summary(const std::string& name, const LumpsMap& map, const std::str
     return problems.empty() ? text : text + ". " + problems;
 }
 
-// Reads the map from the document again: its marker found by name, the lumps behind it, and
+// Reads the map from the document again: its marker found again, the lumps behind it, and
 // either what there is to draw or the message to show instead.
 void ReadShownMap(MapWindow& view)
 {
     const WadRecord& wad = *app.currentWad;
-    const std::string name = EntryName(view.entry);
     view.map = LumpsMap();
     view.drawn = false;
     view.message.clear();
     LumpsMapRange range;
     std::string info;
-    if (!FindShownMap(view.entry, &range)) {
+    const bool found = FindShownMap(view.entry, &range);
+    const std::string name = EntryName(view.entry);  // as it is called now
+    if (!found) {
         view.message = MapMissing(view.entry);
         info = view.message;
     } else if (range.format == LumpsMapFormat::udmf) {

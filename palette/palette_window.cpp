@@ -50,7 +50,7 @@ FrameMenu FrameMenuShown()
 {
     HMENU shown = GetMenu(app.frameWnd);
     for (const FrameMenu* menu : {&app.dirMenu, &app.playpalMenu, &app.endoomMenu, &app.mapMenu,
-                                  &app.texMenu})
+                                  &app.texMenu, &app.soundMenu})
         if (menu->menu == shown)
             return *menu;
     return app.defMenu;

@@ -8,6 +8,7 @@
 #define IDI_ENDOOM      104
 #define IDI_PLAYPAL     105
 #define IDI_MAP         106
+#define IDI_SOUND       41000
 
 // File menu
 #define IDM_NEW         40001
@@ -32,6 +33,8 @@
 #define IDM_RESETALL    40112
 #define IDM_UNDO        40113   // Ctrl+Z
 #define IDM_REDO        40114   // Ctrl+Y
+#define IDM_PLAY        40117   // F5
+#define IDM_STOP        40118   // Shift+F5
 
 // Options menu
 #define IDM_CHOOSEIWAD  40201   // F2
@@ -68,6 +71,9 @@
 // Controls of the texture window
 #define IDC_TEXTUREINFO 40
 #define IDC_TEXTURELIST 41
+
+// Controls of the sound window
+#define IDC_SOUNDINFO   41001
 
 // Dialog controls
 #define IDC_ADDIWAD     1003

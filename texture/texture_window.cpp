@@ -304,7 +304,7 @@ bool MakePng(const TextureWindow& w, std::vector<uint8_t>* png)
     return LumpsEncodePng(rgba, w.image.width, w.image.height, png);
 }
 
-void ExportPicture(const TextureWindow& w)
+void ExportPicture(HWND window, const TextureWindow& w)
 {
     if (!w.unavailable.empty() || w.image.width <= 0) {
         Tell(app.frameWnd, "Unable to export. No picture is shown.", MB_ICONWARNING);
@@ -313,6 +313,11 @@ void ExportPicture(const TextureWindow& w)
     char path[kPathSize] = "";
     if (!ChoosePictureToExport(path))
         return;
+    // The picture is the window's own: gone with it when it closed under the dialog.
+    if (!IsWindow(window)) {
+        Tell(app.frameWnd, kChangedUnderBox, MB_ICONWARNING);
+        return;
+    }
     std::vector<uint8_t> png;
     if (!MakePng(w, &png) || !FoskerSaveLump(png.data(), static_cast<int32_t>(png.size()), path))
         Tell(app.frameWnd, "Error saving file", MB_ICONWARNING);
@@ -343,7 +348,7 @@ void OnCommand(HWND window, TextureWindow& w, WPARAM wParam, LPARAM lParam)
     const int command = LOWORD(wParam);
     switch (command) {
     case IDM_EXPORT:
-        ExportPicture(w);
+        ExportPicture(window, w);
         return;
     case IDM_CLOSEWINDOW:
         SendMessageA(window, WM_CLOSE, 0, 0);

@@ -65,6 +65,7 @@ struct AppState {
     FrameMenu mapMenu;
     FrameMenu playpalMenu;
     FrameMenu texMenu;
+    FrameMenu soundMenu;
     HACCEL accelTable;
     HCURSOR arrowCursor;
     HCURSOR waitCursor;

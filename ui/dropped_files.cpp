@@ -1,5 +1,8 @@
 #include "ui/dropped_files.h"
 
+#include "ui/app_state.h"
+#include "ui/message_box.h"
+
 DroppedFiles TakeDroppedFiles(HDROP drop)
 {
     DroppedFiles files = {};
@@ -19,4 +22,16 @@ bool IsFolder(const std::string& path)
 {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool RefusedInsideModalWindow(HDROP drop)
+{
+    if (!ModalWindowOpen())
+        return false;
+    DragFinish(drop);
+    Tell(GetLastActivePopup(app.frameWnd),
+         "Nothing can be dropped while a box or dialog of Tarvok is open.\nClose it first, then "
+         "drop the files again.",
+         MB_ICONWARNING);
+    return true;
 }

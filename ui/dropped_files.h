@@ -17,3 +17,9 @@ struct DroppedFiles {
 DroppedFiles TakeDroppedFiles(HDROP drop);
 
 bool IsFolder(const std::string& path);
+
+// Wine delivers drops to the frame and its children while a box or dialog of ours has them
+// disabled, where the command that opened it still holds indices and windows that a drop would
+// change or close. Such a drop is released and refused with the reason, in a box over the open
+// one; true when it was.
+bool RefusedInsideModalWindow(HDROP drop);

@@ -3,34 +3,37 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pellam.h"
+
 EntryRef RefToEntry(const WadRecord& wad, int32_t index)
 {
     EntryRef ref = {};
     ref.index = index;
-    if (index >= 0 && index < wad.numEntries)
+    if (index >= 0 && index < wad.numEntries &&
+        static_cast<size_t>(index) < wad.entryIds.size()) {
+        ref.id = wad.entryIds[static_cast<size_t>(index)];
         std::memcpy(ref.name, wad.entries[static_cast<size_t>(index)].name, sizeof ref.name);
+    }
     return ref;
 }
 
 int32_t ResolveEntry(const WadRecord& wad, EntryRef& ref)
 {
-    const auto named = [&](int32_t i) {
-        return i >= 0 && i < wad.numEntries &&
-               std::memcmp(wad.entries[static_cast<size_t>(i)].name, ref.name, sizeof ref.name) == 0;
-    };
-    if (named(ref.index))
-        return ref.index;
-    // Outwards from the old place; of two at the same distance, the earlier one.
-    for (int32_t distance = 1; ref.index - distance >= 0 || ref.index + distance < wad.numEntries;
-         ++distance) {
-        for (int32_t i : {ref.index - distance, ref.index + distance}) {
-            if (named(i)) {
-                ref.index = i;
-                return i;
-            }
-        }
-    }
-    return -1;
+    const int32_t index = PellamFindEntryById(&wad, ref.id, ref.index);
+    if (index < 0)
+        return -1;
+    ref.index = index;
+    std::memcpy(ref.name, wad.entries[static_cast<size_t>(index)].name, sizeof ref.name);
+    return index;
+}
+
+std::vector<uint32_t> EntryIdsOf(const WadRecord& wad, int32_t first, int32_t end)
+{
+    first = std::max(first, 0);
+    end = std::min({end, wad.numEntries, static_cast<int32_t>(wad.entryIds.size())});
+    if (first >= end)
+        return {};
+    return std::vector<uint32_t>(wad.entryIds.begin() + first, wad.entryIds.begin() + end);
 }
 
 std::string EntryName(const EntryRef& ref)
@@ -40,5 +43,5 @@ std::string EntryName(const EntryRef& ref)
 
 std::string EntryGoneMessage(const EntryRef& ref)
 {
-    return EntryName(ref) + " is no longer in the WAD: it was deleted or renamed.";
+    return EntryName(ref) + " is no longer in the WAD: it was deleted.";
 }

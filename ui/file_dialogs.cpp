@@ -23,6 +23,10 @@ const char kPaletteFilter[] =
 const char kPaletteExportFilter[] =
     "JASC-PAL Palette (*.PAL)\0*.pal\0Raw Palette, 768 Bytes (*.LMP)\0*.lmp\0";
 const char kPngFilter[] = "PNG image (*.png)\0*.png\0";
+const char kSoundImportFilter[] =
+    "Sounds and Music (*.WAV, *.MID, *.MUS)\0*.wav;*.mid;*.midi;*.mus\0All Files (*.*)\0*.*\0";
+const char kWavFilter[] = "WAV Sound (*.wav)\0*.wav\0";
+const char kMidiFilter[] = "MIDI File (*.mid)\0*.mid\0";
 constexpr DWORD kOpenFlags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
 constexpr DWORD kSaveFlags = OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
 
@@ -131,6 +135,18 @@ bool ChoosePictureToExport(char* path)
 {
     return RunFileDialog(Kind::Save, path, kPngFilter, "png", "Export Picture", kSaveFlags,
                          "Error saving file");
+}
+
+bool ChooseSoundToImport(char* path)
+{
+    return RunFileDialog(Kind::Open, path, kSoundImportFilter, "wav", "Import Sound", kOpenFlags,
+                         "Could not open file");
+}
+
+bool ChooseSoundToExport(char* path, bool midi)
+{
+    return RunFileDialog(Kind::Save, path, midi ? kMidiFilter : kWavFilter, midi ? "mid" : "wav",
+                         "Export Sound", kSaveFlags, "Error saving file");
 }
 
 std::string FullPath(const char* path)

@@ -20,6 +20,10 @@ bool ChoosePaletteToImport(char* path);
 // raw: the file type chosen in the dialog, true for 768 raw bytes, false for JASC-PAL.
 bool ChoosePaletteToExport(char* path, bool* raw);
 bool ChoosePictureToExport(char* path);
+// A WAV, MIDI or MUS file to import into a sound entry.
+bool ChooseSoundToImport(char* path);
+// midi: the sound goes out as a MIDI file (music); a WAV file otherwise.
+bool ChooseSoundToExport(char* path, bool midi);
 
 // owner: the window that the file dialog disables while it is open (the Choose IWAD dialog), so
 // that it cannot start a second file dialog; null keeps the frame as owner.

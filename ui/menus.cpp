@@ -41,7 +41,8 @@ void UpdateMenuState()
         {IDM_NEWDIR, app.docOpen && !app.dirWindowOpen},
     };
     const HMENU menus[] = {app.defMenu.menu,  app.dirMenu.menu,     app.endoomMenu.menu,
-                           app.mapMenu.menu,  app.playpalMenu.menu, app.texMenu.menu};
+                           app.mapMenu.menu,  app.playpalMenu.menu, app.texMenu.menu,
+                           app.soundMenu.menu};
     for (HMENU menu : menus) {
         for (const auto& rule : rules) {
             EnableMenuItem(menu, rule.command, MF_BYCOMMAND | MF_ENABLED);

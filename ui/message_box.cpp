@@ -19,3 +19,8 @@ bool Refused(bool refused, const char* why, UINT icon)
         Tell(app.frameWnd, why, icon);
     return refused;
 }
+
+bool ModalWindowOpen()
+{
+    return app.frameWnd != nullptr && !IsWindowEnabled(app.frameWnd);
+}

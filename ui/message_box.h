@@ -21,3 +21,7 @@ inline int Tell(HWND owner, const std::string& text, UINT icon)
 
 // True when a command is refused; the user is told why, in a box owned by the frame.
 bool Refused(bool refused, const char* why, UINT icon);
+
+// Every box and dialog of the program is owned by the frame or by a window inside it, and disables
+// the frame while it is open: true from its opening until it returns.
+bool ModalWindowOpen();

@@ -27,31 +27,59 @@ WadRecord Directory(const std::vector<const char*>& names)
     return wad;
 }
 
-TEST(EntryRefTest, FollowsItsEntryByNameAndLosesItWhenTheNameIsGone)
+// The entry is ENDOOM at 1 of A ENDOOM B C; each edit is made on the record after the ref was
+// taken.
+TEST(EntryRefTest, FollowsItsOwnEntryByIdAndNeverANamesake)
 {
-    const WadRecord before = Directory({"A", "ENDOOM", "B", "C"});
     const struct {
         const char* label;
-        std::vector<const char*> after;
+        void (*edit)(WadRecord* wad);
         int32_t found;
+        const char* name;  // its name then
     } cases[] = {
-        {"unchanged", {"A", "ENDOOM", "B", "C"}, 1},
-        {"an entry inserted before it", {"NEW", "A", "ENDOOM", "B", "C"}, 2},
-        {"the entry before it deleted", {"ENDOOM", "B", "C"}, 0},
-        {"entries behind it deleted", {"A", "ENDOOM"}, 1},
-        {"deleted", {"A", "B", "C"}, -1},
-        {"renamed", {"A", "ENDTEXT", "B", "C"}, -1},
-        {"two of the name: the nearer one", {"ENDOOM", "X", "Y", "ENDOOM", "Z"}, 0},
-        {"moved to the end", {"A", "B", "C", "ENDOOM"}, 3},
-        {"everything deleted", {}, -1},
+        {"unchanged", [](WadRecord*) {}, 1, "ENDOOM"},
+        {"an entry inserted before it", [](WadRecord* w) { PellamInsertEntry(w, 0, "NEW"); }, 2,
+         "ENDOOM"},
+        {"the entry before it deleted", [](WadRecord* w) { PellamDeleteEntry(w, 0); }, 0,
+         "ENDOOM"},
+        {"entries behind it deleted",
+         [](WadRecord* w) {
+             PellamDeleteEntry(w, 3);
+             PellamDeleteEntry(w, 2);
+         },
+         1, "ENDOOM"},
+        {"renamed", [](WadRecord* w) { PellamRenameEntry(w, 1, "ENDTEXT"); }, 1, "ENDTEXT"},
+        {"new bytes",
+         [](WadRecord* w) {
+             const uint8_t bytes[] = {1, 2, 3};
+             PellamReplaceEntryBytes(w, 1, bytes, 3);
+         },
+         1, "ENDOOM"},
+        {"deleted", [](WadRecord* w) { PellamDeleteEntry(w, 1); }, -1, "ENDOOM"},
+        {"deleted, with a namesake behind it",
+         [](WadRecord* w) {
+             PellamInsertEntry(w, 3, "ENDOOM");
+             PellamDeleteEntry(w, 1);
+         },
+         -1, "ENDOOM"},
+        {"deleted and one of its name put in its place",
+         [](WadRecord* w) {
+             PellamDeleteEntry(w, 1);
+             PellamInsertEntry(w, 1, "ENDOOM");
+         },
+         -1, "ENDOOM"},
+        {"everything deleted", [](WadRecord* w) { PellamDeallocWad(w); }, -1, "ENDOOM"},
     };
     for (const auto& c : cases) {
-        EntryRef ref = RefToEntry(before, 1);
-        const WadRecord after = Directory(c.after);
-        EXPECT_EQ(ResolveEntry(after, ref), c.found) << c.label;
+        WadRecord wad = Directory({"A", "ENDOOM", "B", "C"});
+        EntryRef ref = RefToEntry(wad, 1);
+        c.edit(&wad);
+        EXPECT_EQ(ResolveEntry(wad, ref), c.found) << c.label;
+        EXPECT_EQ(EntryName(ref), c.name) << c.label;
         if (c.found >= 0) {
             EXPECT_EQ(ref.index, c.found) << c.label << ": the new place is remembered";
         }
+        PellamDeallocWad(&wad);
     }
 }
 

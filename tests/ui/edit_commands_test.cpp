@@ -10,6 +10,7 @@
 #include "resource.h"
 #include "tests/ui/document_fixture.h"
 #include "tests/ui/harness.h"
+#include "ui/entry_ref.h"
 
 using namespace ui;
 
@@ -399,6 +400,47 @@ TEST_F(EditCommandsTest, RenameWritesAllEightNameBytesAndCancelChangesNothing)
     EXPECT_EQ(SelectedItems(), std::vector<int>{0});
 }
 
+// A command whose entry went while its dialog was open (here deleted through the library, as
+// nothing of the program's own can do now) changes nothing, not the entry that took its place,
+// and says so.
+TEST_F(EditCommandsTest, ACommandWhoseEntryWentUnderItsDialogChangesNothing)
+{
+    Start();
+    const std::string lump = TestFolder() + "in.lmp";
+    WriteFile(lump, Bytes(7));
+    const std::string out = TestFolder() + "out.lmp";
+    const struct {
+        const char* label;
+        int command;
+        const char* dialog;
+        const char* fileName;  // typed into a file dialog, or null for a name dialog
+    } cases[] = {
+        {"New Entry", IDM_NEWENTRY, kNewEntryDialog, nullptr},
+        {"Rename", IDM_RENAMEENTRY, kRenameDialog, nullptr},
+        {"Import", IDM_IMPORT, kImportDialog, lump.c_str()},
+        {"Export", IDM_EXPORT, kExportDialog, out.c_str()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Open(TenEntries());
+        Select({3});
+        Expect(c.dialog, Inspect(
+                             [&](HWND dialog) {
+                                 PellamDeleteEntry(app.currentWad, 3);
+                                 if (c.fileName != nullptr)
+                                     SendDlgItemMessageA(dialog, 0x47C, WM_SETTEXT, 0,
+                                                         reinterpret_cast<LPARAM>(c.fileName));
+                                 Expect(kChangedUnderBox, Press(IDOK));
+                             },
+                             IDOK));
+        Command(c.command);
+        EXPECT_EQ(RecordNames(), Names({0, 1, 2, 4, 5, 6, 7, 8, 9}));
+        EXPECT_EQ(EntryBytes(*app.currentWad, 3), TenEntries()[4].data) << "E4 as it was";
+        EXPECT_EQ(app.docSaved, 1);
+        EXPECT_EQ(GetFileAttributesA(out.c_str()), INVALID_FILE_ATTRIBUTES);
+    }
+}
+
 TEST_F(EditCommandsTest, ChangeTypeSwitchesTheTagAsOneValueAndKeepsTheSelection)
 {
     const struct {
@@ -480,8 +522,8 @@ TEST_F(EditCommandsTest, KeysReachTheCommandsWhileTheDirectoryWindowIsActive)
     }
 }
 
-// The cursor whenever an entry list is emptied for a refill or has every item selected: the
-// steps that walk a large directory.
+// The cursor whenever an entry list is emptied for a refill or has every item selected or
+// deselected: the steps that walk a large directory.
 std::vector<HCURSOR> cursorsAtListWalks;
 
 LRESULT CALLBACK RecordCursorAtListWalk(int code, WPARAM wParam, LPARAM lParam)
@@ -489,7 +531,7 @@ LRESULT CALLBACK RecordCursorAtListWalk(int code, WPARAM wParam, LPARAM lParam)
     const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
     if (code == HC_ACTION && GetDlgCtrlID(call->hwnd) == IDC_ENTRYLIST &&
         (call->message == LB_RESETCONTENT ||
-         (call->message == LB_SETSEL && call->wParam == TRUE && call->lParam == -1)))
+         (call->message == LB_SETSEL && call->lParam == -1)))
         cursorsAtListWalks.push_back(GetCursor());
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -535,6 +577,88 @@ TEST_F(EditCommandsTest, CommandsThatWalkTheDirectoryShowTheHourglassMeanwhile)
         EXPECT_EQ(std::count(cursorsAtListWalks.begin(), cursorsAtListWalks.end(), app.waitCursor),
                   static_cast<std::ptrdiff_t>(cursorsAtListWalks.size()));
         EXPECT_EQ(GetCursor(), app.arrowCursor);
+    }
+    UnhookWindowsHookEx(hook);
+}
+
+// The list box messages that change items, counted on the entry list.
+struct ItemMessages {
+    int resets = 0, deletes = 0, inserts = 0, adds = 0;
+};
+ItemMessages itemMessages;
+
+LRESULT CALLBACK CountItemMessages(int code, WPARAM wParam, LPARAM lParam)
+{
+    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && GetDlgCtrlID(call->hwnd) == IDC_ENTRYLIST) {
+        itemMessages.resets += call->message == LB_RESETCONTENT;
+        itemMessages.deletes += call->message == LB_DELETESTRING;
+        itemMessages.inserts += call->message == LB_INSERTSTRING;
+        itemMessages.adds += call->message == LB_ADDSTRING;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// After every command the list is the directory with item 0 alone selected and the top shown, as
+// a refill leaves it, but reached by changing only the items that changed; a change of many
+// items is a refill.
+TEST_F(EditCommandsTest, EachCommandChangesOnlyItsItemsAndLeavesTheListAsARefillWould)
+{
+    Start();
+    const std::string lump = TestFolder() + "known.lmp";
+    WriteFile(lump, Bytes(10));
+    std::vector<FixtureEntry> entries;
+    for (int i = 0; i < 1000; ++i)
+        entries.push_back({"E" + std::to_string(i), Bytes(2)});
+    const struct {
+        const char* label;
+        int command;
+        std::vector<int> selected;
+        const char* dialog;
+        Answer answer;
+        ItemMessages messages;
+    } cases[] = {
+        {"Copy", IDM_COPY, {250, 260}, nullptr, nullptr, {}},
+        {"Paste of two", IDM_PASTE, {100}, nullptr, nullptr, {0, 0, 2, 0}},
+        {"Cut of two", IDM_CUT, {250, 260}, nullptr, nullptr, {0, 2, 0, 0}},
+        {"Delete of three", IDM_DELETEENTRY, {5, 250, 999}, nullptr, nullptr, {0, 3, 0, 0}},
+        {"New Entry", IDM_NEWENTRY, {200}, kNewEntryDialog, Press(IDOK), {0, 0, 1, 0}},
+        {"Rename", IDM_RENAMEENTRY, {250}, kRenameDialog,
+         SetTextAndPress(IDC_NAMEEDIT, "RENAMED", IDOK), {0, 1, 1, 0}},
+        {"Import", IDM_IMPORT, {120}, kImportDialog, ChooseFile(lump), {}},
+        // 1000 + 2 - 2 - 3 + 1 - 600 entries left, each put in again.
+        {"Delete of 600: a refill", IDM_DELETEENTRY, {}, nullptr, nullptr, {1, 0, 398, 0}},
+    };
+    HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, CountItemMessages, nullptr,
+                                   GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    Open(entries);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<int> selected = c.selected;
+        if (c.selected.empty())
+            for (int i = 100; i < 700; ++i)
+                selected.push_back(i);
+        if (c.command == IDM_PASTE) {
+            Select({3, 7});
+            Command(IDM_COPY);
+        }
+        SendMessageA(List(), LB_SETTOPINDEX, 240, 0);
+        Select(selected);
+        if (c.dialog)
+            Expect(c.dialog, c.answer);
+        itemMessages = {};
+        Command(c.command);
+        const ItemMessages counted = itemMessages;
+        EXPECT_EQ(counted.resets, c.messages.resets);
+        EXPECT_EQ(counted.deletes, c.messages.deletes);
+        EXPECT_EQ(counted.inserts, c.messages.inserts);
+        EXPECT_EQ(counted.adds, c.messages.adds);
+        EXPECT_EQ(ListItems(), RecordNames());
+        EXPECT_EQ(SelectedItems(), std::vector<int>{0});
+        EXPECT_EQ(SendMessageA(List(), LB_GETTOPINDEX, 0, 0), 0);
+        EXPECT_EQ(SendMessageA(List(), LB_GETCARETINDEX, 0, 0), 0);
+        EXPECT_EQ(SendMessageA(List(), LB_GETANCHORINDEX, 0, 0), 0);
     }
     UnhookWindowsHookEx(hook);
 }

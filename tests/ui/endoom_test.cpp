@@ -527,23 +527,16 @@ TEST_F(EndoomTest, AfterItsEntryIsGoneItShowsAWarningAndTakesNoEdits)
     const struct {
         const char* label;
         std::function<void(const std::string& folder)> change;
-        bool stillItsEntry;  // the entry is there by its name, but no screen
-        bool comesBack;      // renamed back, the screen shows again
+        bool stillItsEntry;  // the entry is there, but no screen
     } cases[] = {
-        {"deleted", [](const std::string&) { Command(IDM_DELETEENTRY); }, false, false},
-        {"renamed",
-         [](const std::string&) {
-             Expect("Rename Entry", SetTextAndPress(IDC_NAMEEDIT, "ENDOLD", IDOK));
-             Command(IDM_RENAMEENTRY);
-         },
-         false, true},
+        {"deleted", [](const std::string&) { Command(IDM_DELETEENTRY); }, false},
         {"replaced by 10 bytes",
          [](const std::string& folder) {
              WriteFile(folder + "short.lmp", Bytes(10));
              Expect("Import Lump", ChooseFile(folder + "short.lmp"));
              Command(IDM_IMPORT);
          },
-         true, false},
+         true},
     };
     std::vector<uint8_t> screen(kScreenBytes);
     for (size_t i = 0; i < screen.size(); i += 2) {
@@ -581,17 +574,6 @@ TEST_F(EndoomTest, AfterItsEntryIsGoneItShowsAWarningAndTakesNoEdits)
                   before);
         EXPECT_TRUE(TakeShown().empty()) << "no dialog and no box";
 
-        if (c.comesBack) {
-            SendMessageA(app.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(app.dirWnd), 0);
-            NotifyEntryList(0, LBN_SELCHANGE);
-            Expect("Rename Entry", SetTextAndPress(IDC_NAMEEDIT, "ENDOOM", IDOK));
-            Command(IDM_RENAMEENTRY);
-            EXPECT_EQ(SendMessageA(editor, MSG_SHOWS_ENTRY, 0, 0), TRUE);
-            SendMessageA(app.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(editor), 0);
-            Pump();
-            EXPECT_TRUE(Capture(editor).Colours().count(kVga[1])) << "the screen is back";
-        }
-
         Expect("Save current wad before closing it?", Press(IDNO));
         Command(IDM_CLOSE);
         EXPECT_FALSE(IsWindow(editor)) << "Close closes the editor with the document";
@@ -600,6 +582,46 @@ TEST_F(EndoomTest, AfterItsEntryIsGoneItShowsAWarningAndTakesNoEdits)
 }
 
 // Window > Close closes the editor, whether it shows its screen or only a warning.
+// Two screens of one name: the editor keeps to its own through a rename, and when its own is
+// deleted it says so and writes nothing into the other.
+TEST_F(EndoomTest, TheEditorFollowsItsOwnEntryAndNeverANamesake)
+{
+    Start();
+    const std::vector<uint8_t> own(kScreenBytes, 0x1F), namesake(kScreenBytes, 0x2E);
+    OpenFixtureDocument({{"ENDOOM", own}, {"ENDOOM", namesake}, {"AFTER", {}}});
+    index_ = 0;
+    HWND editor = OpenByDoubleClick(0);
+    ASSERT_NE(editor, nullptr);
+    const auto typeInto = [&](const char* text) {
+        SendMessageA(app.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(editor), 0);
+        Pump();
+        Type(text);
+    };
+
+    SendMessageA(app.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(app.dirWnd), 0);
+    NotifyEntryList(0, LBN_SELCHANGE);
+    Expect("Rename Entry", SetTextAndPress(IDC_NAMEEDIT, "ENDOLD", IDOK));
+    Command(IDM_RENAMEENTRY);
+    EXPECT_EQ(SendMessageA(editor, MSG_SHOWS_ENTRY, 0, 0), TRUE);
+    typeInto("Q");
+    EXPECT_EQ(Lump()[0], 'Q') << "typed into its own entry under its new name";
+    index_ = 1;
+    EXPECT_EQ(Lump(), namesake);
+
+    SendMessageA(app.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(app.dirWnd), 0);
+    NotifyEntryList(0, LBN_SELCHANGE);
+    Command(IDM_DELETEENTRY);
+    ASSERT_EQ(app.currentWad->numEntries, 2);
+    EXPECT_EQ(SendMessageA(editor, MSG_SHOWS_ENTRY, 0, 0), FALSE) << "not the namesake now at 0";
+    TakeShown();
+    typeInto("Z");
+    index_ = 0;
+    EXPECT_EQ(Lump(), namesake);
+    EXPECT_EQ(Capture(editor).Colours(),
+              (std::set<COLORREF>{GetSysColor(COLOR_BTNFACE), RGB(0, 0, 0)}));
+    EXPECT_TRUE(TakeShown().empty()) << "no box";
+}
+
 TEST_F(EndoomTest, WindowCloseClosesTheEditor)
 {
     for (bool entryGone : {false, true}) {

@@ -650,14 +650,14 @@ TEST_F(MapWindowTest, TheWindowFollowsEditsOfItsMapInTheDirectoryWindow)
              NotifyEntryList(0, LBN_SELCHANGE);
              Command(IDM_DELETEENTRY);
          },
-         "MAP01 is no longer in the WAD: it was deleted or renamed."},
+         "MAP01 is no longer in the WAD: it was deleted."},
         {"the marker renamed",
          [] {
              NotifyEntryList(0, LBN_SELCHANGE);
              Expect("Rename Entry", SetTextAndPress(IDC_NAMEEDIT, "MAP09", IDOK));
              Command(IDM_RENAMEENTRY);
          },
-         "MAP01 is no longer in the WAD: it was deleted or renamed."},
+         "MAP09: 4 lines, 1 sector, 1 thing"},
         {"VERTEXES deleted",
          [] {
              NotifyEntryList(Find("VERTEXES"), LBN_SELCHANGE);

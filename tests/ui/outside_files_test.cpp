@@ -7,9 +7,15 @@
 #include <shlobj.h>
 
 #include <cstring>
+#include <functional>
 
 #include "app/frame_window.h"
+#include "dirwin/dir_window.h"
+#include "endoom/endoom_window.h"
+#include "map/map_window.h"
+#include "pellam.h"
 #include "resource.h"
+#include "texture/texture_window.h"
 #include "tests/ui/document_fixture.h"
 #include "tests/ui/harness.h"
 
@@ -420,4 +426,249 @@ TEST_F(OutsideFilesTest, AnEmptyHandedPathBringsTheFrameToTheFrontOnly)
     EXPECT_EQ(Entries(), (std::vector<std::string>{"FIRST:2", "SECOND:0", "THIRD:3"}));
     EXPECT_FALSE(app.docSaved);
     EXPECT_TRUE(Shown().empty());
+}
+
+namespace {
+
+const char kDropRefused[] =
+    "Nothing can be dropped while a box or dialog of Tarvok is open.\nClose it first, then drop "
+    "the files again.";
+
+// A small map: its marker and five lumps of one record each.
+std::vector<FixtureEntry> SmallMap()
+{
+    return {{"MAP01", {}},
+            {"THINGS", std::vector<uint8_t>(10)},
+            {"LINEDEFS", std::vector<uint8_t>(14)},
+            {"SIDEDEFS", std::vector<uint8_t>(30)},
+            {"VERTEXES", std::vector<uint8_t>(4)},
+            {"SECTORS", std::vector<uint8_t>(26)}};
+}
+
+HWND ActiveChild()
+{
+    return reinterpret_cast<HWND>(SendMessageA(app.mdiClient, WM_MDIGETACTIVE, 0, 0));
+}
+
+}  // namespace
+
+// Wine delivers drops to the disabled frame and its children while a box or dialog is open. Each
+// drop there is refused in a box over the open one and changes nothing, and the command that
+// opened it then does what it was asked to, on the entries it meant.
+TEST_F(OutsideFilesTest, ADropWhileABoxOrDialogIsOpenIsRefusedAndTheCommandGoesOn)
+{
+    const struct {
+        const char* label;
+        bool freedoom;                              // freedoom2.wad, else the small map
+        std::function<void()> prepare;              // opens the window, and what the command needs
+        const char* caption;                        // of the box or dialog that is open
+        std::function<void(HWND)> answer;           // in it, before its OK or Yes
+        int press;
+        std::function<void()> command;
+        bool onDirectoryWindow;                     // the drop, else on the frame
+        std::function<void()> check;
+    } cases[] = {
+        {"Paste over the map in its window, lumps dropped on its marker's row", false,
+         [] {
+             DoubleClickEntry(0);
+             ASSERT_EQ(GetParent(ActiveChild()), app.mdiClient);
+             Command(IDM_COPY);
+         },
+         "Replace the map MAP01 with the map MAP01 from the clipboard?\nIt keeps the name MAP01.",
+         nullptr, IDYES, [] { Command(IDM_PASTE); }, true,
+         [] {
+             EXPECT_EQ(Entries(), (std::vector<std::string>{"MAP01:0", "THINGS:10", "LINEDEFS:14",
+                                                            "SIDEDEFS:30", "VERTEXES:4",
+                                                            "SECTORS:26"}));
+             EXPECT_EQ(ListItems().size(), 6u);
+             EXPECT_EQ(ChildrenOfClass(kMapWindowClass).size(), 1u);
+             EXPECT_EQ(SendMessageA(ChildrenOfClass(kMapWindowClass)[0], MSG_SHOWS_ENTRY, 0, 0),
+                       TRUE)
+                 << "the window shows the pasted map";
+         }},
+        {"Text Color in the ENDOOM editor, a WAD dropped on the frame", true,
+         [] {
+             DoubleClickEntry(PellamGetEntryIndex(app.currentWad, "ENDOOM"));
+             ASSERT_EQ(ChildrenOfClass(kEndoomWindowClass).size(), 1u);
+             Command(IDM_SELECTALL);
+         },
+         "Cell Colors",
+         [](HWND dialog) {
+             SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_TEXTCOLOR0 + 14, BN_CLICKED), 0);
+             SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_BACKCOLOR0 + 1, BN_CLICKED), 0);
+         },
+         IDOK, [] { Command(IDM_COLOR); }, false,
+         [] {
+             const int32_t index = PellamGetEntryIndex(app.currentWad, "ENDOOM");
+             ASSERT_GE(index, 0);
+             const uint8_t* screen = app.currentWad->lumpData[static_cast<size_t>(index)];
+             int others = 0;
+             for (int cell = 0; cell < 2000; ++cell)
+                 others += (screen[2 * cell + 1] & 0x7F) != 0x1E;
+             EXPECT_EQ(others, 0) << "every cell yellow on blue";
+             EXPECT_EQ(ChildrenOfClass(kEndoomWindowClass).size(), 1u);
+         }},
+        {"Export Picture's dialog, a WAD dropped on the frame", true,
+         [] {
+             DoubleClickEntry(PellamGetEntryIndex(app.currentWad, "FLOOR0_1"));
+             ASSERT_EQ(ChildrenOfClass(kTextureWindowClass).size(), 1u);
+         },
+         "Export Picture",
+         [](HWND dialog) {
+             const std::string file = TestFolder() + "floor.png";
+             SendDlgItemMessageA(dialog, 0x47C, WM_SETTEXT, 0,
+                                 reinterpret_cast<LPARAM>(file.c_str()));
+         },
+         IDOK, [] { Command(IDM_EXPORT); }, false,
+         [] {
+             EXPECT_GT(ReadFile(TestFolder() + "floor.png").size(), 8u) << "the PNG was written";
+             EXPECT_EQ(ChildrenOfClass(kTextureWindowClass).size(), 1u);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.freedoom) {
+            const std::string freedoom = FreedoomPath("freedoom2.wad");
+            ASSERT_FALSE(freedoom.empty());
+            Start(freedoom.c_str());
+        } else {
+            Start();
+            OpenFixtureDocument(SmallMap());
+        }
+        std::vector<std::string> lumps;
+        for (const char* name : {"a.lmp", "b.lmp", "c.lmp"}) {
+            lumps.push_back(TestFolder() + name);
+            WriteFile(lumps.back(), Bytes(3));
+        }
+        const std::string wad = WadFile("other.wad");
+        c.prepare();
+        const std::string path = app.currentPath;
+        const std::vector<std::string> before = Entries();
+        TakeShown();
+        Expect(c.caption, Inspect(
+                              [&](HWND open) {
+                                  Expect(kDropRefused, Press(IDOK));
+                                  if (c.onDirectoryWindow)
+                                      Drop(app.dirWnd, lumps, OverItem(0));
+                                  else
+                                      Drop(app.frameWnd, {wad});
+                                  std::vector<ShownWindow> shown = TakeShown();
+                                  ASSERT_EQ(shown.size(), 2u);
+                                  EXPECT_EQ(shown[1].text, kDropRefused);
+                                  EXPECT_EQ(shown[1].owner, open);
+                                  EXPECT_EQ(Entries(), before);
+                                  EXPECT_EQ(std::string(app.currentPath), path);
+                                  if (c.answer)
+                                      c.answer(open);
+                              },
+                              c.press));
+        c.command();
+        EXPECT_EQ(std::string(app.currentPath), path) << "the same document";
+        c.check();
+        Restart();
+    }
+}
+
+// A WAD from outside that cannot be loaded keeps the open one, changed as it was, with its
+// windows; the box names the file and the reason.
+TEST_F(OutsideFilesTest, AWadFromOutsideThatDoesNotLoadKeepsTheOpenOne)
+{
+    const struct {
+        const char* label;
+        bool handedOver;  // else dropped on the frame
+        bool exists;      // else a file that is not there
+        const char* reason;
+    } cases[] = {
+        {"dropped, not a WAD", false, true,
+         "It is not a WAD file that Tarvok can read: its header, directory or lumps do not lie "
+         "inside it."},
+        {"handed over, not a WAD", true, true,
+         "It is not a WAD file that Tarvok can read: its header, directory or lumps do not lie "
+         "inside it."},
+        {"handed over, not there", true, false,
+         "The file cannot be read: it is not there any more, or it is in use."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Start();
+        const std::string bad = TestFolder() + "bad.wad";
+        if (c.exists)
+            WriteFile(bad, {'P', 'W', 'A', 'D', 9, 0, 0, 0, 99, 0, 0, 0});
+        ChangedDocument();
+        HWND directory = app.dirWnd;
+        Expect(std::string(kCouldNotOpen) + "\n" + bad + "\n" + c.reason, Press(IDOK));
+        if (c.handedOver) {
+            EXPECT_EQ(HandOver(bad), TRUE);
+            Pump();
+        } else {
+            Drop(app.frameWnd, {bad});
+        }
+        std::vector<ShownWindow> shown = TakeShown();
+        ASSERT_EQ(shown.size(), 1u) << "no save question for a file that does not load";
+        EXPECT_EQ(shown[0].icon, static_cast<UINT>(MB_ICONWARNING));
+        EXPECT_EQ(Entries(), (std::vector<std::string>{"FIRST:2", "SECOND:0", "THIRD:3"}));
+        EXPECT_FALSE(app.docSaved);
+        EXPECT_TRUE(app.docOpen);
+        EXPECT_EQ(app.dirWnd, directory);
+        EXPECT_TRUE(IsWindow(directory));
+        EXPECT_EQ(ListItems(), (std::vector<std::string>{"FIRST", "SECOND", "THIRD"}));
+        Restart();
+    }
+}
+
+namespace {
+
+// How many directory windows were made on this thread while it was installed.
+int directoryWindowsMade;
+
+LRESULT CALLBACK CountDirectoryWindows(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_CREATEWND) {
+        char name[64] = "";
+        GetClassNameA(reinterpret_cast<HWND>(wParam), name, sizeof name);
+        directoryWindowsMade += lstrcmpA(name, kDirectoryWindowClass) == 0;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace
+
+// Second starts in a burst, each handing over its path as a second start does (from another
+// thread, each waiting for its answer): the WAD opens once, the last one handed over.
+TEST_F(OutsideFilesTest, ABurstOfHandOversOpensTheLastWadOnce)
+{
+    Start();
+    static std::string paths[2];
+    paths[0] = WadFile("first.wad");
+    paths[1] = WadFile("second.wad");
+    static HWND frame;
+    frame = app.frameWnd;
+    constexpr int kHandOvers = 200;
+    directoryWindowsMade = 0;
+    HHOOK hook = SetWindowsHookExA(WH_CBT, CountDirectoryWindows, nullptr, GetCurrentThreadId());
+    HANDLE sender = CreateThread(
+        nullptr, 0,
+        [](LPVOID) -> DWORD {
+            for (int i = 0; i < kHandOvers; ++i) {
+                const std::string& path = paths[i % 2];
+                COPYDATASTRUCT data = {kHandedPathId, static_cast<DWORD>(path.size() + 1),
+                                       const_cast<char*>(path.c_str())};
+                DWORD_PTR taken = FALSE;
+                SendMessageTimeoutA(frame, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
+                                    SMTO_ABORTIFHUNG, 10000, &taken);
+            }
+            return 0;
+        },
+        nullptr, 0, nullptr);
+    ASSERT_NE(sender, nullptr);
+    while (MsgWaitForMultipleObjects(1, &sender, FALSE, 10000, QS_ALLINPUT) != WAIT_OBJECT_0)
+        Pump();
+    CloseHandle(sender);
+    Pump();
+    UnhookWindowsHookEx(hook);
+    EXPECT_EQ(std::string(app.currentPath), paths[1]);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"LUMPA:4", "MARKER:0"}));
+    // Once, when the burst keeps coming; a loaded machine may split it in a few.
+    EXPECT_LE(directoryWindowsMade, kHandOvers / 20);
+    EXPECT_GE(directoryWindowsMade, 1);
 }

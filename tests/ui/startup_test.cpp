@@ -130,10 +130,12 @@ TEST_F(StartupTest, MenusHoldTheirItemsAsTheResourceGivesThem)
         std::vector<std::string> edit;
     } menus[] = {
         {"DIRMENU", app.dirMenu.menu, fiveTop,
-         join(undoRedoSeparator, join(cutCopyPaste, {"-", "Select &All\tCtrl+A=40109", "-", "&New Entry...\tCtrl+N=40104",
-                             "&Delete Entry\tDel=40105", "&Rename Entry...\tCtrl+R=40106", "-",
-                             "&Import Raw Lump...\tCtrl+I=40107", "&Export Raw Lump...\tCtrl+E=40108",
-                             "-", "C&hange IWAD/PWAD=40110"}))},
+         join(undoRedoSeparator,
+              join(cutCopyPaste,
+                   {"-", "Select &All\tCtrl+A=40109", "-", "&New Entry...\tCtrl+N=40104",
+                    "&Delete Entry\tDel=40105", "&Rename Entry...\tCtrl+R=40106", "-",
+                    "&Import Raw Lump...\tCtrl+I=40107", "&Export Raw Lump...\tCtrl+E=40108",
+                    "-", "C&hange IWAD/PWAD=40110"}))},
         {"PLAYPALMENU", app.playpalMenu.menu, fiveTop,
          join(undoRedoSeparator,
               {"&Copy\tCtrl+C=40102", "&Paste\tCtrl+V=40103", "-",
@@ -147,6 +149,10 @@ TEST_F(StartupTest, MenusHoldTheirItemsAsTheResourceGivesThem)
               join(cutCopyPaste, {"-", "&New\tCtrl+N=40104", "&Delete\tDel=40105",
                                   "&Rename\tCtrl+R=40106", "-", "Select &All=40109", "-",
                                   "&Export Picture...\tCtrl+E=40108"}))},
+        {"SOUNDMENU", app.soundMenu.menu, fiveTop,
+         join(undoRedoSeparator,
+              {"&Play\tF5=40117", "&Stop\tShift+F5=40118", "-", "&Import Sound...\tCtrl+I=40107",
+               "&Export Sound...\tCtrl+E=40108"})},
     };
     for (const auto& m : menus) {
         SCOPED_TRACE(m.name);
@@ -171,9 +177,10 @@ TEST_F(StartupTest, MenusHoldTheirItemsAsTheResourceGivesThem)
     EXPECT_EQ(app.endoomMenu.windowPopup, GetSubMenu(app.endoomMenu.menu, 3));
     EXPECT_EQ(app.mapMenu.windowPopup, GetSubMenu(app.mapMenu.menu, 3));
     EXPECT_EQ(app.texMenu.windowPopup, GetSubMenu(app.texMenu.menu, 3));
+    EXPECT_EQ(app.soundMenu.windowPopup, GetSubMenu(app.soundMenu.menu, 3));
 }
 
-TEST_F(StartupTest, AcceleratorTableHasItsFifteenEntriesInOrder)
+TEST_F(StartupTest, AcceleratorTableHasItsSeventeenEntriesInOrder)
 {
     Start();
     ACCEL entries[32];
@@ -195,11 +202,13 @@ TEST_F(StartupTest, AcceleratorTableHasItsFifteenEntriesInOrder)
         {FVIRTKEY | FNOINVERT, VK_DELETE, IDM_DELETEENTRY},
         {FVIRTKEY | FNOINVERT, VK_F2, IDM_CHOOSEIWAD},
         {FVIRTKEY | FNOINVERT, VK_F3, IDM_NEWDIR},
+        {FVIRTKEY | FNOINVERT, VK_F5, IDM_PLAY},
+        {FVIRTKEY | FSHIFT | FNOINVERT, VK_F5, IDM_STOP},
         {FVIRTKEY | FCONTROL | FNOINVERT, 'X', IDM_CUT},
         {FVIRTKEY | FCONTROL | FNOINVERT, 'Z', IDM_UNDO},
         {FVIRTKEY | FCONTROL | FNOINVERT, 'Y', IDM_REDO},
     };
-    ASSERT_EQ(count, 15);
+    ASSERT_EQ(count, 17);
     for (int i = 0; i < count; ++i) {
         SCOPED_TRACE("entry " + std::to_string(i));
         EXPECT_EQ(entries[i].fVirt & ~0x80, expected[i].virt);
@@ -208,7 +217,7 @@ TEST_F(StartupTest, AcceleratorTableHasItsFifteenEntriesInOrder)
     }
 }
 
-TEST_F(StartupTest, MenuRuleGreysTheFourDocumentItemsInAllSixMenus)
+TEST_F(StartupTest, MenuRuleGreysTheFourDocumentItemsInAllSevenMenus)
 {
     Start();
     const struct {
@@ -225,7 +234,8 @@ TEST_F(StartupTest, MenuRuleGreysTheFourDocumentItemsInAllSixMenus)
     const std::pair<const char*, HMENU> menus[] = {
         {"DEFMENU", app.defMenu.menu},         {"DIRMENU", app.dirMenu.menu},
         {"PLAYPALMENU", app.playpalMenu.menu}, {"ENDOOMMENU", app.endoomMenu.menu},
-        {"MAPMENU", app.mapMenu.menu},         {"TEXMENU", app.texMenu.menu}};
+        {"MAPMENU", app.mapMenu.menu},         {"TEXMENU", app.texMenu.menu},
+        {"SOUNDMENU", app.soundMenu.menu}};
     std::map<HMENU, std::vector<std::string>> untouched;
     auto otherItems = [](HMENU menu) {
         auto ruled = [](const std::string& item) {

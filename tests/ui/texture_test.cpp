@@ -1143,28 +1143,37 @@ TEST_F(TextureTest, WindowFollowsTheDocument)
     EXPECT_EQ(after.At(3, 0), (std::vector<int>{palette[609], palette[610], palette[611], 255}));
     EXPECT_EQ(ShownPicture(picture).At(3, 0), after.At(3, 0));
 
-    // Renamed: a warning, nothing to export; renamed back: shown again.
+    // Renamed: the picture's window follows it under its new name, the texture misses its patch
+    // by the old one; renamed back: the texture has it again.
     NotifyEntryList(Index("WALL2"), LBN_SELCHANGE);
     Expect("Rename Entry", SetTextAndPress(IDC_NAMEEDIT, "WALL9", IDOK));
     Command(IDM_RENAMEENTRY);
-    EXPECT_EQ(InfoLine(picture), "WALL2 is no longer in the WAD: it was deleted or renamed.");
-    EXPECT_EQ(ShownPicture(picture).width, 0);
+    EXPECT_TRUE(Contains(InfoLine(picture), "WALL9  8 x 8")) << InfoLine(picture);
+    EXPECT_EQ(ShownPicture(picture).At(3, 0), after.At(3, 0));
     EXPECT_TRUE(Contains(InfoLine(textures), "missing WALL2")) << InfoLine(textures);
-    SendMessageA(app.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(picture), 0);
-    Expect("Unable to export. No picture is shown.", Press(IDOK));
-    PressKey('E', true);
     NotifyEntryList(Index("WALL9"), LBN_SELCHANGE);
     SendMessageA(app.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(app.dirWnd), 0);
     Expect("Rename Entry", SetTextAndPress(IDC_NAMEEDIT, "WALL2", IDOK));
     Command(IDM_RENAMEENTRY);
     EXPECT_TRUE(Contains(InfoLine(picture), "WALL2  8 x 8")) << InfoLine(picture);
+    EXPECT_EQ(ShownPicture(textures).At(3, 0), after.At(3, 0));
 
     // TEXTURE1 deleted.
     NotifyEntryList(Index("TEXTURE1"), LBN_SELCHANGE);
     SendMessageA(app.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(app.dirWnd), 0);
     Command(IDM_DELETEENTRY);
-    EXPECT_EQ(InfoLine(textures), "TEXTURE1 is no longer in the WAD: it was deleted or renamed.");
+    EXPECT_EQ(InfoLine(textures), "TEXTURE1 is no longer in the WAD: it was deleted.");
     EXPECT_TRUE(ListItems(ListOf(textures)).empty());
+
+    // WALL2 deleted: a warning, nothing to export.
+    NotifyEntryList(Index("WALL2"), LBN_SELCHANGE);
+    SendMessageA(app.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(app.dirWnd), 0);
+    Command(IDM_DELETEENTRY);
+    EXPECT_EQ(InfoLine(picture), "WALL2 is no longer in the WAD: it was deleted.");
+    EXPECT_EQ(ShownPicture(picture).width, 0);
+    SendMessageA(app.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(picture), 0);
+    Expect("Unable to export. No picture is shown.", Press(IDOK));
+    PressKey('E', true);
 
     // Closing the document closes them.
     Expect("Save current wad before closing it?", Press(IDNO));
