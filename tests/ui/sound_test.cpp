@@ -498,7 +498,11 @@ TEST_F(SoundTest, FollowsItsEntryThroughTheDocument)
     EXPECT_EQ(Info(window), "Digital sound: 22,050 Hz, 22,050 samples, 1.00 s");
     PellamRenameEntry(app.currentWad, 0, "DSOTHER");
     MarkDocumentChanged(nullptr, DocumentChange::directory);
-    const std::string gone = "DSTONE is no longer in the WAD: it was deleted or renamed.";
+    EXPECT_EQ(Info(window), "Digital sound: 22,050 Hz, 22,050 samples, 1.00 s");
+    const int32_t only[] = {0, -1};
+    PellamDeleteEntries(app.currentWad, only);
+    MarkDocumentChanged(nullptr, DocumentChange::directory);
+    const std::string gone = "DSOTHER is no longer in the WAD: it was deleted.";
     EXPECT_EQ(Info(window), gone);
     SendMessageA(app.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
     Pump();
