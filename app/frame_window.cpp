@@ -20,6 +20,7 @@
 #include "iwad/iwad_settings.h"
 #include "pellam.h"
 #include "resource.h"
+#include "text/text_window.h"
 #include "ui/app_state.h"
 #include "ui/chosen_iwad.h"
 #include "ui/document.h"
@@ -165,6 +166,7 @@ static void ReleaseEverything()
 // changed; the file keeps its old contents.
 static void WriteDocument(HWND frame)
 {
+    CommitPendingEdits();
     SetCursor(app.waitCursor);
     bool written = FoskerSaveWadFile(app.currentPath, app.currentWad);
     SetCursor(app.arrowCursor);
@@ -201,6 +203,7 @@ static void SaveDocument(HWND frame)
 // failed), so that no changes that the user asked to keep are lost.
 static bool SaveChangesFirst(HWND frame, const char* question)
 {
+    CommitPendingEdits();
     if (!app.docOpen || app.docSaved)
         return true;
     switch (Tell(frame, question, MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON3)) {
@@ -349,6 +352,14 @@ static void ChooseIwad(HWND frame)
         AnnounceChange(nullptr, DocumentChange::chosenIwad);
 }
 
+static bool IsActiveChildOfClass(const char* className)
+{
+    HWND active = reinterpret_cast<HWND>(SendMessageA(app.mdiClient, WM_MDIGETACTIVE, 0, 0));
+    char name[64] = "";
+    return active != nullptr && GetClassNameA(active, name, sizeof name) != 0 &&
+           lstrcmpA(name, className) == 0;
+}
+
 static bool OnCommand(HWND frame, int command)
 {
     switch (command) {
@@ -374,10 +385,15 @@ static bool OnCommand(HWND frame, int command)
         ChooseIwad(frame);
         return true;
     case IDM_UNDO:
-        UndoDocumentStep();
-        return true;
     case IDM_REDO:
-        RedoDocumentStep();
+        // The text window's Undo and Redo are its edit control's; it gets them as its other
+        // commands.
+        if (IsActiveChildOfClass(kTextWindowClass))
+            return false;
+        if (command == IDM_UNDO)
+            UndoDocumentStep();
+        else
+            RedoDocumentStep();
         return true;
     case IDM_TILEHORZ:
         SendMessageA(app.mdiClient, WM_MDITILE, MDITILE_HORIZONTAL, 0);
@@ -510,6 +526,8 @@ LRESULT CALLBACK FrameWindowProc(HWND frame, UINT message, WPARAM wParam, LPARAM
         }
         break;
     case WM_COMMAND: {
+        // Every command sees the document with what the windows hold (a typing run ends here).
+        CommitPendingEdits();
         if (OnCommand(frame, LOWORD(wParam)))
             return 0;
         HWND active = reinterpret_cast<HWND>(SendMessageA(app.mdiClient, WM_MDIGETACTIVE, 0, 0));

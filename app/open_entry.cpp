@@ -7,6 +7,7 @@
 #include "map/map_window.h"
 #include "palette/palette_window.h"
 #include "sound/sound_window.h"
+#include "text/text_window.h"
 #include "texture/texture_window.h"
 #include "ui/app_state.h"
 #include "ui/entry_ref.h"
@@ -54,6 +55,9 @@ void OpenEntryWindow(int32_t index)
     case LumpsType::rawScreen:
     case LumpsType::textures:
         ShowEntryWindow(kTextureWindowClass, index);
+        break;
+    case LumpsType::text:
+        ShowEntryWindow(kTextWindowClass, index);
         break;
     case LumpsType::dmxSound:
     case LumpsType::speakerSound:

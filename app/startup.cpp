@@ -16,6 +16,7 @@
 #include "pellam.h"
 #include "resource.h"
 #include "sound/sound_window.h"
+#include "text/text_window.h"
 #include "texture/texture_window.h"
 #include "ui/app_state.h"
 #include "ui/message_box.h"
@@ -57,8 +58,8 @@ struct WindowClass {
     HBRUSH background;
 };
 
-// The eight classes that start-up registers.
-std::array<WindowClass, 8> WindowClasses()
+// The nine classes that start-up registers.
+std::array<WindowClass, 9> WindowClasses()
 {
     const UINT child = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
     auto stock = [](int brush) { return static_cast<HBRUSH>(GetStockObject(brush)); };
@@ -72,6 +73,7 @@ std::array<WindowClass, 8> WindowClasses()
         {kSoundWindowClass, child, SoundWindowProc, IDI_SOUND, stock(WHITE_BRUSH)},
         {kPaletteWindowClass, child, PaletteWindowProc, IDI_PLAYPAL, stock(WHITE_BRUSH)},
         {kSwatchViewClass, child, SwatchViewProc, 0, stock(BLACK_BRUSH)},
+        {kTextWindowClass, child, TextWindowProc, IDI_TEXT, stock(WHITE_BRUSH)},
     }};
 }
 
@@ -143,6 +145,7 @@ int StartTarvok(HINSTANCE instance, const char* commandLineTail, int showCommand
     app.endoomMenu = LoadFrameMenu("ENDOOMMENU", 3);
     app.mapMenu = LoadFrameMenu("MAPMENU", 3);
     app.texMenu = LoadFrameMenu("TEXMENU", 3);
+    app.textMenu = LoadFrameMenu("TEXTMENU", 3);
     app.soundMenu = LoadFrameMenu("SOUNDMENU", 3);
     app.accelTable = LoadAcceleratorsA(instance, "Tarvok");
 
@@ -164,6 +167,8 @@ int StartTarvok(HINSTANCE instance, const char* commandLineTail, int showCommand
 
 void DispatchAppMessage(MSG& msg)
 {
+    if (app.findDialog != nullptr && IsDialogMessageA(app.findDialog, &msg))
+        return;
     if (TranslateMDISysAccel(app.mdiClient, &msg))
         return;
     if (TranslateAcceleratorA(app.frameWnd, app.accelTable, &msg))
@@ -184,6 +189,7 @@ int RunMessageLoop()
 void DestroyChildMenus()
 {
     for (HMENU menu : {app.dirMenu.menu, app.endoomMenu.menu, app.mapMenu.menu,
-                       app.playpalMenu.menu, app.texMenu.menu, app.soundMenu.menu})
+                       app.playpalMenu.menu, app.texMenu.menu, app.textMenu.menu,
+                       app.soundMenu.menu})
         DestroyMenu(menu);
 }

@@ -20,7 +20,7 @@ void DispatchAppMessage(MSG& msg);
 // message's wParam.
 int RunMessageLoop();
 
-// After the loop: the five menus that are not the frame's (DEFMENU goes with the frame).
+// After the loop: the six menus that are not the frame's (DEFMENU goes with the frame).
 void DestroyChildMenus();
 
 // Unregisters the window classes that start-up registers, so that a later start in the same

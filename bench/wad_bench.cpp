@@ -1,5 +1,5 @@
 // Benchmarks of the WAD libraries, with the plain file operations they are measured against:
-// one read of the whole file into one buffer, and one copy of it (that read plus one write).
+// one read of the whole file into one buffer, and one write of the same bytes from memory.
 // The peak memory of a load is measured in a fresh child process from the kernel's counters.
 #include <benchmark/benchmark.h>
 
@@ -27,6 +27,7 @@ namespace {
 
 const char kFreedoom2[] = "/usr/share/games/doom/freedoom2.wad";
 constexpr int32_t kManyEntries = 65536;
+constexpr int32_t kMostEntries = 262144;
 
 fs::path BenchFolder()
 {
@@ -53,19 +54,21 @@ void MakeRecord(WadRecord* wad, int32_t count, SizeOf sizeOf)
     }
 }
 
-// 65,536 entries of 0 to 511 bytes, every sixteenth a marker: about 16 MB.
+// count entries of 0 to 511 bytes, every sixteenth a marker: about 16 MB for 65,536 entries.
+std::string GeneratedWad(int32_t count)
+{
+    std::string file = (BenchFolder() / (std::to_string(count) + ".wad")).string();
+    WadRecord wad;
+    MakeRecord(&wad, count, [](int32_t i) { return i % 16 == 0 ? 0 : (i * 7919) % 512; });
+    if (!FoskerSaveWadFile(file.c_str(), &wad))
+        std::abort();
+    PellamDeallocWad(&wad);
+    return file;
+}
+
 const std::string& ManyEntriesWad()
 {
-    static const std::string path = [] {
-        std::string file = (BenchFolder() / "many.wad").string();
-        WadRecord wad;
-        MakeRecord(&wad, kManyEntries,
-                   [](int32_t i) { return i % 16 == 0 ? 0 : (i * 7919) % 512; });
-        if (!FoskerSaveWadFile(file.c_str(), &wad))
-            std::abort();
-        PellamDeallocWad(&wad);
-        return file;
-    }();
+    static const std::string path = GeneratedWad(kManyEntries);
     return path;
 }
 
@@ -80,6 +83,8 @@ std::vector<WadFile> WadFiles()
     if (fs::exists(kFreedoom2))
         files.push_back({"freedoom2", kFreedoom2});
     files.push_back({"65536_entries", ManyEntriesWad()});
+    static const std::string most = GeneratedWad(kMostEntries);
+    files.push_back({"262144_entries", most});
     return files;
 }
 
@@ -142,36 +147,50 @@ void TimeReads(benchmark::State& state, const std::string& path, Memory memory, 
     UseMemory(Memory::reused);
 }
 
+// With reused memory the buffer is made once: a file larger than what the C library keeps in
+// its heap (32 MB) would otherwise get fresh pages from the system in every iteration.
 void PlainRead(benchmark::State& state, const std::string& path, Memory memory)
 {
+    const size_t size = static_cast<size_t>(fs::file_size(path));
+    void* kept = memory == Memory::reused ? std::malloc(size) : nullptr;
+    if (kept != nullptr)
+        std::memset(kept, 0, size);
     void* buffer = nullptr;
     TimeReads(
         state, path, memory,
         [&] {
             std::FILE* file = std::fopen(path.c_str(), "rb");
             std::fseek(file, 0, SEEK_END);
-            size_t size = static_cast<size_t>(std::ftell(file));
+            size_t length = static_cast<size_t>(std::ftell(file));
             std::fseek(file, 0, SEEK_SET);
-            buffer = std::malloc(size);
-            if (std::fread(buffer, 1, size, file) != size)
+            buffer = kept != nullptr ? kept : std::malloc(length);
+            if (std::fread(buffer, 1, length, file) != length)
                 std::abort();
             std::fclose(file);
             benchmark::DoNotOptimize(buffer);
         },
-        [&] { std::free(buffer); });
+        [&] {
+            if (buffer != kept)
+                std::free(buffer);
+        });
+    std::free(kept);
 }
 
-void PlainCopy(benchmark::State& state, const std::string& path)
+// The floor of a save: the file's bytes, already in memory, written to a new file in one call.
+void PlainWrite(benchmark::State& state, const std::string& path)
 {
-    const std::string target = (BenchFolder() / "copy.wad").string();
+    const std::string target = (BenchFolder() / "written.wad").string();
+    const std::vector<uint8_t> bytes = ReadWhole(path);
     for (auto _ : state) {
-        std::vector<uint8_t> bytes = ReadWhole(path);
+        state.PauseTiming();
+        fs::remove(target);  // a new file, as the save's is: no truncation timed
+        state.ResumeTiming();
         std::FILE* file = std::fopen(target.c_str(), "wb");
         if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
             std::fclose(file) != 0)
             std::abort();
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(path)));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
 }
 
 void Load(benchmark::State& state, const std::string& path, Memory memory)
@@ -194,9 +213,13 @@ void Save(benchmark::State& state, const std::string& path)
     PellamDeallocWad(&wad);
     if (!FoskerLoadWadFile(path.c_str(), &wad))
         std::abort();
-    for (auto _ : state)
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove(target);  // no old file to free, as for the plain write
+        state.ResumeTiming();
         if (!FoskerSaveWadFile(target.c_str(), &wad))
             std::abort();
+    }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(target)));
     PellamDeallocWad(&wad);
 }
@@ -315,7 +338,7 @@ void Paste10000(benchmark::State& state)
 
 void PrintRatios(const std::map<std::string, double>& seconds)
 {
-    std::printf("\nRatios (targets: load <= 1.5x the plain read, save <= 1.3x the copy)\n");
+    std::printf("\nRatios (targets: load <= 1.3x the plain read, save <= 1.2x the plain write)\n");
     for (const WadFile& file : WadFiles()) {
         auto time = [&](const std::string& what) {
             auto found = seconds.find(what);
@@ -325,12 +348,12 @@ void PrintRatios(const std::map<std::string, double>& seconds)
             double ours = time(std::string(what) + "/" + file.label + suffix);
             double plain = time(std::string(base) + "/" + file.label + suffix);
             if (ours > 0 && plain > 0)
-                std::printf("%-14s %-5s%-14s %8.2f ms / %-10s %8.2f ms = %.2fx\n", file.label, what,
+                std::printf("%-15s %-5s%-14s %8.2f ms / %-10s %8.2f ms = %.2fx\n", file.label, what,
                             suffix.c_str(), ours * 1e3, base, plain * 1e3, ours / plain);
         };
         print("Load", "PlainRead", "/fresh_memory");
         print("Load", "PlainRead", "/reused_memory");
-        print("Save", "PlainCopy", "");
+        print("Save", "PlainWrite", "");
     }
 }
 
@@ -357,7 +380,7 @@ int main(int argc, char** argv)
             add("Load" + label + regime,
                 [path, memory](benchmark::State& state) { Load(state, path, memory); });
         }
-        add("PlainCopy" + label, [path](benchmark::State& state) { PlainCopy(state, path); });
+        add("PlainWrite" + label, [path](benchmark::State& state) { PlainWrite(state, path); });
         add("Save" + label, [path](benchmark::State& state) { Save(state, path); });
         add("LoadPeakMemory" + label,
             [path](benchmark::State& state) { LoadPeakMemory(state, path); })

@@ -173,6 +173,8 @@ void OnDestroy()
 // arrive as their 16-bit values.
 void OnListNotification(HWND window, WORD code)
 {
+    // The dump and the opened window read the entries as the other windows hold them.
+    CommitPendingEdits();
     switch (code) {
     case LBN_SELCHANGE:
     case LBN_SELCANCEL:
@@ -192,6 +194,7 @@ void OnDropFiles(HWND window, HDROP drop)
     if (RefusedInsideModalWindow(drop))
         return;
     const DroppedFiles files = TakeDroppedFiles(drop);
+    CommitPendingEdits();
     POINT inList = files.point;
     MapWindowPoints(window, layout.entryList, &inList, 1);
     const int entry = EntryAtPoint(layout.entryList, inList);

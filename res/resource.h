@@ -8,6 +8,7 @@
 #define IDI_ENDOOM      104
 #define IDI_PLAYPAL     105
 #define IDI_MAP         106
+#define IDI_TEXT        41100
 #define IDI_SOUND       41000
 
 // File menu
@@ -33,6 +34,10 @@
 #define IDM_RESETALL    40112
 #define IDM_UNDO        40113   // Ctrl+Z
 #define IDM_REDO        40114   // Ctrl+Y
+#define IDM_FIND        41101   // Ctrl+F
+#define IDM_FINDNEXT    41102   // F4
+#define IDM_REPLACE     41103   // Ctrl+H
+#define IDM_GOTOLINE    41104   // Ctrl+G
 #define IDM_PLAY        40117   // F5
 #define IDM_STOP        40118   // Shift+F5
 
@@ -40,6 +45,7 @@
 #define IDM_CHOOSEIWAD  40201   // F2
 #define IDM_BLINK       40202
 #define IDM_COLOR       40203
+#define IDM_WORDWRAP    41105
 
 // Window menu
 #define IDM_TILEHORZ    40301
@@ -72,6 +78,9 @@
 #define IDC_TEXTUREINFO 40
 #define IDC_TEXTURELIST 41
 
+// Controls of the text window
+#define IDC_TEXTPOSITION 41106
+#define IDC_TEXTEDIT    41107
 // Controls of the sound window
 #define IDC_SOUNDINFO   41001
 
@@ -81,6 +90,8 @@
 #define IDC_IWADLIST    1005
 #define IDC_ABOUTTEXT   1006
 #define IDC_NAMEEDIT    1007
+#define IDC_LINEEDIT    41108   // the Go To Line dialog's number
+#define IDC_LINERANGE   41109   // and the lines it can go to
 
 // The cell colour dialog of the ENDOOM editor: 16 text colour swatches, 8 background swatches,
 // and a sample in the chosen colours

@@ -28,6 +28,9 @@ constexpr UINT MSG_OPEN_HANDED_PATH = WM_USER + 5;
 // To the frame: open the window for entry wParam of the document (a double-click on it, or Enter),
 // or bring back the one already open on it.
 constexpr UINT MSG_OPEN_ENTRY = WM_USER + 6;
+// To every MDI child before the document is saved, closed or read elsewhere: a window that holds
+// edits of its own not yet in the document (the text window) writes them now.
+constexpr UINT MSG_COMMIT_PENDING = WM_USER + 7;
 
 // A menu with the handle of its Window popup, which the MDI client extends with the window list.
 struct FrameMenu {
@@ -65,11 +68,13 @@ struct AppState {
     FrameMenu mapMenu;
     FrameMenu playpalMenu;
     FrameMenu texMenu;
+    FrameMenu textMenu;
     FrameMenu soundMenu;
     HACCEL accelTable;
     HCURSOR arrowCursor;
     HCURSOR waitCursor;
     HANDLE instanceMutex;
+    HWND findDialog;  // the open Find or Replace dialog, which the message loop gives its keys
 
     // IWAD settings
     IwadSlot iwadSlots[kIwadSlotCount];

@@ -160,6 +160,15 @@ void AnnounceChange(HWND source, DocumentChange change)
             SendMessageA(child, MSG_DOCUMENT_CHANGED, static_cast<WPARAM>(change), 0);
 }
 
+void CommitPendingEdits()
+{
+    std::vector<HWND> children;
+    ForEachMdiChild([&](HWND child) { children.push_back(child); });
+    for (HWND child : children)
+        if (IsWindow(child))
+            SendMessageA(child, MSG_COMMIT_PENDING, 0, 0);
+}
+
 void MarkDocumentChanged(HWND source, DocumentChange change)
 {
     if (living.depth > 0) {

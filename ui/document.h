@@ -66,6 +66,10 @@ void LoadUndoSettings();
 // the document read it again. A command sends one notice, once all its changes are made.
 void AnnounceChange(HWND source, DocumentChange change);
 
+// Every MDI child is sent MSG_COMMIT_PENDING, so that edits a window holds are in the document:
+// before a save, a close, or a command that reads the entries.
+void CommitPendingEdits();
+
 // The document has changed: docSaved cleared and the menus brought up to date, then the notice.
 // While a step lives, its end does this, with the widest change either names.
 void MarkDocumentChanged(HWND source, DocumentChange change);

@@ -23,6 +23,7 @@ const char kPaletteFilter[] =
 const char kPaletteExportFilter[] =
     "JASC-PAL Palette (*.PAL)\0*.pal\0Raw Palette, 768 Bytes (*.LMP)\0*.lmp\0";
 const char kPngFilter[] = "PNG image (*.png)\0*.png\0";
+const char kTextFilter[] = "Text Files (*.TXT)\0*.txt\0All Files (*.*)\0*.*\0";
 const char kSoundImportFilter[] =
     "Sounds and Music (*.WAV, *.MID, *.MUS)\0*.wav;*.mid;*.midi;*.mus\0All Files (*.*)\0*.*\0";
 const char kWavFilter[] = "WAV Sound (*.wav)\0*.wav\0";
@@ -134,6 +135,18 @@ bool ChoosePaletteToExport(char* path, bool* raw)
 bool ChoosePictureToExport(char* path)
 {
     return RunFileDialog(Kind::Save, path, kPngFilter, "png", "Export Picture", kSaveFlags,
+                         "Error saving file");
+}
+
+bool ChooseTextToImport(char* path)
+{
+    return RunFileDialog(Kind::Open, path, kTextFilter, "txt", "Import Text", kOpenFlags,
+                         "Could not open file");
+}
+
+bool ChooseTextToExport(char* path)
+{
+    return RunFileDialog(Kind::Save, path, kTextFilter, "txt", "Export Text", kSaveFlags,
                          "Error saving file");
 }
 

@@ -42,15 +42,15 @@ void UpdateMenuState()
     };
     const HMENU menus[] = {app.defMenu.menu,  app.dirMenu.menu,     app.endoomMenu.menu,
                            app.mapMenu.menu,  app.playpalMenu.menu, app.texMenu.menu,
-                           app.soundMenu.menu};
+                           app.textMenu.menu, app.soundMenu.menu};
     for (HMENU menu : menus) {
         for (const auto& rule : rules) {
             EnableMenuItem(menu, rule.command, MF_BYCOMMAND | MF_ENABLED);
             if (!rule.enabled)
                 EnableMenuItem(menu, rule.command, MF_BYCOMMAND | MF_GRAYED);
         }
-        // DEFMENU has no Edit menu, and ModifyMenu would add nothing there.
-        if (menu != app.defMenu.menu)
+        // DEFMENU has no Edit menu; TEXTMENU's Undo and Redo are its edit control's own.
+        if (menu != app.defMenu.menu && menu != app.textMenu.menu)
             SetUndoItems(menu);
     }
 }

@@ -1,7 +1,9 @@
 // The ENDOOM editor and the palette editor under Wine, in the running program on freedoom2.wad,
 // their windows shown: each step sent as the window gets it and painted at once (UpdateWindow),
-// median of many runs. Beside them a floor: the screen's 25 rows drawn in one colour each into
-// a bitmap of the same size, and blitted.
+// median of many runs. Each step is set against the floor of what it does: a repaint, which
+// blits the screen drawn before, against one blit of a bitmap of the same size; a step that
+// draws the screen again against the screen's 25 rows drawn in one colour each into a bitmap of
+// that size, and blitted.
 //   endoom_bench [WAD]   (default: the installed freedoom2.wad)
 #include <windows.h>
 
@@ -34,7 +36,7 @@ double Time(const std::function<void()>& step)
     return Milliseconds() - start;
 }
 
-void Report(const char* label, const std::function<void()>& step)
+double Report(const char* label, const std::function<void()>& step)
 {
     step();  // warm-up
     Pump();
@@ -45,6 +47,14 @@ void Report(const char* label, const std::function<void()>& step)
     }
     std::printf("%-52s %8.3f ms\n", label, Median(times));
     std::fflush(stdout);
+    return Median(times);
+}
+
+// A step's median against its floor's, measured in the same run.
+void PrintRatio(const char* step, double time, const char* floor, double floorTime)
+{
+    std::printf("  %s %.3f ms / %s %.3f ms = %.2fx\n", step, time, floor, floorTime,
+                time / floorTime);
 }
 
 void Repaint(HWND window)
@@ -67,14 +77,28 @@ void HoldShift(bool held)
     SetKeyboardState(keys);
 }
 
-// 25 rows of 80 characters, each row one ExtTextOut in one colour, into a bitmap the size of
-// the screen, then one blit into the window.
-void DrawFloor(HWND window, SIZE cell, HFONT font)
+// A bitmap the size of the screen in a memory DC compatible with the window's.
+struct ScreenBitmap {
+    HDC memory;
+    HBITMAP bitmap;
+    HGDIOBJ before;
+    ScreenBitmap(HDC dc, SIZE cell)
+        : memory(CreateCompatibleDC(dc)),
+          bitmap(CreateCompatibleBitmap(dc, 80 * cell.cx, 25 * cell.cy)),
+          before(SelectObject(memory, bitmap))
+    {
+    }
+    ~ScreenBitmap()
+    {
+        SelectObject(memory, before);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+    }
+};
+
+// 25 rows of 80 characters, each row one ExtTextOut in one colour.
+void DrawRows(HDC memory, SIZE cell, HFONT font)
 {
-    HDC dc = GetDC(window);
-    HDC memory = CreateCompatibleDC(dc);
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, 80 * cell.cx, 25 * cell.cy);
-    HGDIOBJ bitmapBefore = SelectObject(memory, bitmap);
     HGDIOBJ fontBefore = SelectObject(memory, font);
     std::vector<wchar_t> row(80, 0x2591);
     std::vector<INT> advances(80, cell.cx);
@@ -85,11 +109,26 @@ void DrawFloor(HWND window, SIZE cell, HFONT font)
         ExtTextOutW(memory, 0, line.top, ETO_OPAQUE | ETO_CLIPPED, &line, row.data(), 80,
                     advances.data());
     }
-    BitBlt(dc, 10, 10, 80 * cell.cx, 25 * cell.cy, memory, 0, 0, SRCCOPY);
     SelectObject(memory, fontBefore);
-    SelectObject(memory, bitmapBefore);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
+}
+
+// The screen drawn into a new bitmap and blitted into the window: the floor of a drawing step.
+void DrawFloor(HWND window, SIZE cell, HFONT font)
+{
+    HDC dc = GetDC(window);
+    {
+        ScreenBitmap screen(dc, cell);
+        DrawRows(screen.memory, cell, font);
+        BitBlt(dc, 10, 10, 80 * cell.cx, 25 * cell.cy, screen.memory, 0, 0, SRCCOPY);
+    }
+    ReleaseDC(window, dc);
+}
+
+// One blit of a screen drawn before: the floor of a repaint.
+void BlitFloor(HWND window, SIZE cell, const ScreenBitmap& screen)
+{
+    HDC dc = GetDC(window);
+    BitBlt(dc, 10, 10, 80 * cell.cx, 25 * cell.cy, screen.memory, 0, 0, SRCCOPY);
     ReleaseDC(window, dc);
 }
 
@@ -106,11 +145,22 @@ void MeasureEndoom(HWND editor)
     font.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
     lstrcpyA(font.lfFaceName, "Courier New");
     HFONT floorFont = CreateFontIndirectA(&font);
-    Report("floor: 25 rows drawn into a bitmap and blitted", [&] { DrawFloor(editor, cell, floorFont); });
+    const double drawFloor = Report("floor: 25 rows drawn into a bitmap and blitted",
+                                    [&] { DrawFloor(editor, cell, floorFont); });
+    double blitFloor = 0;
+    {
+        HDC dc = GetDC(editor);
+        ScreenBitmap drawn(dc, cell);
+        DrawRows(drawn.memory, cell, floorFont);
+        ReleaseDC(editor, dc);
+        blitFloor = Report("floor: one blit of a screen drawn before",
+                           [&] { BlitFloor(editor, cell, drawn); });
+    }
     DeleteObject(floorFont);
 
-    Report("repaint of the whole window", [&] { Repaint(editor); });
-    Report("blink phase: screen drawn again, painted", [&] { Send(editor, WM_TIMER, 1); });
+    const double repaint = Report("repaint of the whole window", [&] { Repaint(editor); });
+    const double blink =
+        Report("blink phase: screen drawn again, painted", [&] { Send(editor, WM_TIMER, 1); });
     bool right = true;
     HoldShift(true);
     Report("Shift+Right / Shift+Left: selection grown, painted", [&] {
@@ -124,7 +174,12 @@ void MeasureEndoom(HWND editor)
     // Typed along the top row, which holds blocks: every character changes the screen.
     Send(editor, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(15, 15));
     Send(editor, WM_LBUTTONUP, 0, MAKELPARAM(15, 15));
-    Report("a typed character: written back, painted", [&] { Send(editor, WM_CHAR, 'A'); });
+    const double typed =
+        Report("a typed character: written back, painted", [&] { Send(editor, WM_CHAR, 'A'); });
+    std::printf("each step against its floor, same run:\n");
+    PrintRatio("repaint", repaint, "one blit", blitFloor);
+    PrintRatio("blink phase", blink, "rows drawn and blitted", drawFloor);
+    PrintRatio("typed character", typed, "rows drawn and blitted", drawFloor);
 }
 
 void MeasurePalette(HWND editor)

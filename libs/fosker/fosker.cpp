@@ -35,15 +35,17 @@ namespace {
 
 constexpr size_t kHeaderSize = 12;
 constexpr size_t kDirEntrySize = 16;
-constexpr size_t kDirChunkEntries = 4096;   // directory entries decoded or encoded at a time
-constexpr size_t kReadWindow = 1 << 17;     // small lumps are read this many bytes at a time
-constexpr size_t kWriteBuffer = 1 << 17;    // and written through a buffer of this size
+constexpr size_t kDirChunkEntries = 4096;   // directory entries decoded at a time
+// Runs of small lumps are read into a block of this size, and lumps are written through one.
+constexpr size_t kBlockSize = 1 << 20;
+// Bytes between two lumps that a run reads through rather than end there.
+constexpr int64_t kRunGap = 4096;
 constexpr int64_t kMaxFileOffset = INT32_MAX;  // the game reads WAD offsets as signed 32-bit
 // The most that the lumps of a WAD can add up to: the directory behind them must start at an
 // offset the game can read.
 constexpr int64_t kMaxLumpBytes = kMaxFileOffset - int64_t{kHeaderSize};
 
-// A stream for reading that closes itself. Unbuffered: RangeReader does the buffering.
+// A stream for reading that closes itself. Unbuffered: every read is of a whole block or lump.
 struct InputFile {
     std::FILE* stream;
     explicit InputFile(const char* path) : stream(std::fopen(path, "rb"))
@@ -111,52 +113,6 @@ bool IsWadTag(const uint8_t* bytes)
     return tag == WadTypeValue("IWAD") || tag == WadTypeValue("PWAD");
 }
 
-// Reads byte ranges of a file, visited in ascending order, through one small window: small
-// ranges that follow each other cost one read per window, and a range as large as the window
-// goes straight into its own buffer.
-class RangeReader {
-public:
-    RangeReader(std::FILE* stream, int64_t fileSize)
-        : stream_(stream), window_(static_cast<size_t>(std::min<int64_t>(kReadWindow, fileSize)))
-    {
-    }
-
-    bool Read(int64_t position, uint8_t* out, size_t count)
-    {
-        if (position >= windowStart_ && position - windowStart_ < int64_t(windowFill_)) {
-            size_t offset = static_cast<size_t>(position - windowStart_);
-            size_t part = std::min(count, windowFill_ - offset);
-            std::memcpy(out, window_.data() + offset, part);
-            out += part;
-            position += int64_t(part);
-            count -= part;
-        }
-        if (count == 0)
-            return true;
-        if (position != streamPosition_ && !SeekTo(stream_, position))
-            return false;
-        streamPosition_ = position;
-        if (count >= window_.size()) {
-            streamPosition_ += int64_t(count);
-            return ReadExactly(stream_, out, count);
-        }
-        windowStart_ = position;
-        windowFill_ = std::fread(window_.data(), 1, window_.size(), stream_);
-        streamPosition_ += int64_t(windowFill_);
-        if (windowFill_ < count)
-            return false;
-        std::memcpy(out, window_.data(), count);
-        return true;
-    }
-
-private:
-    std::FILE* stream_;
-    std::vector<uint8_t> window_;
-    int64_t windowStart_ = 0;
-    size_t windowFill_ = 0;
-    int64_t streamPosition_ = 0;
-};
-
 // The sizes of the entries added up; none is negative.
 int64_t LumpBytes(const std::vector<WadDirEntry>& entries)
 {
@@ -166,18 +122,25 @@ int64_t LumpBytes(const std::vector<WadDirEntry>& entries)
     return total;
 }
 
+// Reads count bytes at position.
+bool ReadAt(std::FILE* stream, int64_t position, uint8_t* out, size_t count)
+{
+    return SeekTo(stream, position) && ReadExactly(stream, out, count);
+}
+
 // Reads the count directory entries at dirOffset; each must describe bytes inside the file (a
 // zero-size entry may point anywhere).
-bool ReadDirectory(RangeReader& reader, uint32_t dirOffset, int32_t count, int64_t fileSize,
+bool ReadDirectory(std::FILE* stream, uint32_t dirOffset, int32_t count, int64_t fileSize,
                    std::vector<WadDirEntry>& entries)
 {
     entries.resize(static_cast<size_t>(count));
     std::vector<uint8_t> chunk(std::min<size_t>(static_cast<size_t>(count), kDirChunkEntries) *
                                kDirEntrySize);
+    if (!SeekTo(stream, dirOffset))
+        return false;
     for (size_t first = 0; first < entries.size(); first += kDirChunkEntries) {
         size_t inChunk = std::min(kDirChunkEntries, entries.size() - first);
-        if (!reader.Read(dirOffset + int64_t(first * kDirEntrySize), chunk.data(),
-                         inChunk * kDirEntrySize))
+        if (!ReadExactly(stream, chunk.data(), inChunk * kDirEntrySize))
             return false;
         for (size_t i = 0; i < inChunk; ++i) {
             const uint8_t* raw = chunk.data() + i * kDirEntrySize;
@@ -194,8 +157,12 @@ bool ReadDirectory(RangeReader& reader, uint32_t dirOffset, int32_t count, int64
 }
 
 // Gives every non-empty entry a buffer of its own and fills it, visiting the lumps in file order
-// so that the file is streamed once. Entries that start at the same place share one read.
-bool ReadLumps(RangeReader& reader, WadRecord* wad)
+// so that the file is streamed once. Small lumps that lie close together are read as one run:
+// one read brings the run's bytes into a block, and each lump's buffer is filled from it, so that
+// a WAD of many small lumps costs a read per block rather than per lump. A lump as large as the
+// block goes straight into its own buffer. Entries that share bytes (one start, or one inside
+// another) each copy their own range.
+bool ReadLumps(std::FILE* stream, int64_t fileSize, WadRecord* wad)
 {
     const std::vector<WadDirEntry>& entries = wad->entries;
     std::vector<int32_t> order;
@@ -206,25 +173,49 @@ bool ReadLumps(RangeReader& reader, WadRecord* wad)
     auto inFileOrder = [&entries](int32_t a, int32_t b) {
         if (entries[a].filePos != entries[b].filePos)
             return entries[a].filePos < entries[b].filePos;
-        return entries[a].size > entries[b].size;  // the longest of a shared start is read
+        return entries[a].size > entries[b].size;  // the longest of a shared start comes first
     };
     // Most directories list their lumps in file order already.
     if (!std::is_sorted(order.begin(), order.end(), inFileOrder))
         std::sort(order.begin(), order.end(), inFileOrder);
-    int32_t lastRead = -1;
-    for (int32_t i : order) {
-        const WadDirEntry& entry = entries[i];
-        uint8_t* buffer = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(entry.size)));
+    auto startOf = [&entries](int32_t i) { return int64_t{entries[i].filePos}; };
+    auto endOf = [&entries](int32_t i) { return entries[i].filePos + int64_t{entries[i].size}; };
+
+    // A sixteenth of the file at most, so that the block adds little to a load's peak memory.
+    std::vector<uint8_t> block(static_cast<size_t>(
+        std::min<int64_t>(int64_t{kBlockSize}, std::max<int64_t>(fileSize / 16, 4096))));
+    const int64_t blockSize = static_cast<int64_t>(block.size());
+    int64_t blockStart = 0, blockEnd = 0;  // the file's bytes that the block holds
+    for (size_t k = 0; k < order.size(); ++k) {
+        const int32_t i = order[k];
+        const size_t size = static_cast<size_t>(entries[i].size);
+        uint8_t* buffer = static_cast<uint8_t*>(std::malloc(size));
         if (buffer == nullptr)
             return false;
         wad->lumpData[i] = buffer;
-        if (lastRead >= 0 && entries[lastRead].filePos == entry.filePos) {
-            std::memcpy(buffer, wad->lumpData[lastRead], static_cast<size_t>(entry.size));
+        const int64_t start = startOf(i), end = endOf(i);
+        if (start >= blockStart && end <= blockEnd) {
+            std::memcpy(buffer, block.data() + (start - blockStart), size);
             continue;
         }
-        if (!reader.Read(entry.filePos, buffer, static_cast<size_t>(entry.size)))
+        if (end - start >= blockSize) {
+            if (!ReadAt(stream, start, buffer, size))
+                return false;
+            continue;
+        }
+        // A new run from this lump on, as far as the lumps after it follow closely and fit.
+        int64_t runEnd = end;
+        for (size_t next = k + 1; next < order.size(); ++next) {
+            const int32_t j = order[next];
+            if (startOf(j) > runEnd + kRunGap || endOf(j) - start > blockSize)
+                break;
+            runEnd = std::max(runEnd, endOf(j));
+        }
+        if (!ReadAt(stream, start, block.data(), static_cast<size_t>(runEnd - start)))
             return false;
-        lastRead = i;
+        blockStart = start;
+        blockEnd = runEnd;
+        std::memcpy(buffer, block.data(), size);
     }
     return true;
 }
@@ -237,16 +228,15 @@ bool LoadWad(const char* path, WadRecord* wad)
     const int64_t fileSize = StreamSize(file.stream);
     if (fileSize < int64_t{kHeaderSize})
         return false;
-    RangeReader reader(file.stream, fileSize);
     uint8_t header[kHeaderSize];
-    if (!reader.Read(0, header, kHeaderSize) || !IsWadTag(header))
+    if (!ReadAt(file.stream, 0, header, kHeaderSize) || !IsWadTag(header))
         return false;
     const int32_t count = static_cast<int32_t>(GetU32(header + 4));
     const uint32_t dirOffset = GetU32(header + 8);
     // The directory must lie inside the file, which also bounds every allocation by its size.
     if (count < 0 || int64_t{dirOffset} + int64_t{count} * int64_t{kDirEntrySize} > fileSize)
         return false;
-    if (!ReadDirectory(reader, dirOffset, count, fileSize, wad->entries))
+    if (!ReadDirectory(file.stream, dirOffset, count, fileSize, wad->entries))
         return false;
     // Entries may share bytes, and each gets its own copy: a small file could ask for gigabytes.
     // What could never be saved again is refused before any copy is made.
@@ -259,7 +249,7 @@ bool LoadWad(const char* path, WadRecord* wad)
     wad->numEntries = count;
     std::memcpy(wad->type, header, 4);
     wad->headerWord = dirOffset;
-    return ReadLumps(reader, wad);
+    return ReadLumps(file.stream, fileSize, wad);
 }
 
 // The directory's place in the saved file, or negative when the record is not one that can be
@@ -278,35 +268,61 @@ int64_t DirectoryOffset(const WadRecord* wad)
     return lumpBytes <= kMaxLumpBytes ? int64_t{kHeaderSize} + lumpBytes : -1;
 }
 
+// Writes a stream through one block: small pieces are gathered in it and go out a block at a
+// time, a piece as large as the block goes straight out.
+class BlockWriter {
+public:
+    explicit BlockWriter(std::FILE* stream) : stream_(stream), block_(kBlockSize) {}
+
+    bool Put(const void* bytes, size_t count)
+    {
+        if (count > block_.size() - fill_ && !Flush())
+            return false;
+        if (count >= block_.size())
+            return WriteExactly(stream_, bytes, count);
+        std::memcpy(block_.data() + fill_, bytes, count);
+        fill_ += count;
+        return true;
+    }
+
+    bool Flush()
+    {
+        const size_t count = fill_;
+        fill_ = 0;
+        return WriteExactly(stream_, block_.data(), count);
+    }
+
+private:
+    std::FILE* stream_;
+    std::vector<uint8_t> block_;
+    size_t fill_ = 0;
+};
+
 bool WriteWad(std::FILE* stream, const WadRecord* wad, uint32_t dirOffset)
 {
+    BlockWriter writer(stream);
     uint8_t header[kHeaderSize];
     std::memcpy(header, wad->type, 4);
     PutU32(header + 4, static_cast<uint32_t>(wad->numEntries));
     PutU32(header + 8, dirOffset);
-    if (!WriteExactly(stream, header, kHeaderSize))
+    if (!writer.Put(header, kHeaderSize))
         return false;
     for (int32_t i = 0; i < wad->numEntries; ++i) {
         int32_t size = wad->entries[i].size;
-        if (size > 0 && !WriteExactly(stream, wad->lumpData[i], static_cast<size_t>(size)))
+        if (size > 0 && !writer.Put(wad->lumpData[i], static_cast<size_t>(size)))
             return false;
     }
-    std::vector<uint8_t> chunk(kDirChunkEntries * kDirEntrySize);
     uint32_t position = kHeaderSize;
-    for (size_t first = 0; first < wad->entries.size(); first += kDirChunkEntries) {
-        size_t inChunk = std::min(kDirChunkEntries, wad->entries.size() - first);
-        for (size_t i = 0; i < inChunk; ++i) {
-            const WadDirEntry& entry = wad->entries[first + i];
-            uint8_t* raw = chunk.data() + i * kDirEntrySize;
-            PutU32(raw, position);
-            PutU32(raw + 4, static_cast<uint32_t>(entry.size));
-            std::memcpy(raw + 8, entry.name, 8);
-            position += static_cast<uint32_t>(entry.size);
-        }
-        if (!WriteExactly(stream, chunk.data(), inChunk * kDirEntrySize))
+    for (const WadDirEntry& entry : wad->entries) {
+        uint8_t raw[kDirEntrySize];
+        PutU32(raw, position);
+        PutU32(raw + 4, static_cast<uint32_t>(entry.size));
+        std::memcpy(raw + 8, entry.name, 8);
+        if (!writer.Put(raw, kDirEntrySize))
             return false;
+        position += static_cast<uint32_t>(entry.size);
     }
-    return true;
+    return writer.Flush();
 }
 
 // A read-only target is not replaced, though the folder would allow it.
@@ -440,12 +456,11 @@ std::FILE* CreateTemporaryBeside(const char* target, std::string& temporary)
 template <typename Writer>
 bool WriteReplacing(const char* path, Writer write)
 {
-    std::vector<char> buffer(kWriteBuffer);  // outlives the stream
     std::string temporary;
     std::FILE* stream = CreateTemporaryBeside(path, temporary);
     if (stream == nullptr)
         return false;
-    std::setvbuf(stream, buffer.data(), _IOFBF, buffer.size());
+    std::setvbuf(stream, nullptr, _IONBF, 0);  // the writers write whole blocks
     bool written = false;
     try {
         written = write(stream);

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #endif
 
+#include "failing_new.h"
 #include "fosker.h"
 #include "pellam.h"
 #include "wad_fixture.h"
@@ -193,6 +194,64 @@ TEST_F(FoskerLoad, TakesMarkersSharedLumpsAndADirectoryBeforeTheLumps)
     EXPECT_EQ(DataOf(wad.get(), 1), BytesOf("first"));
 }
 
+// Many small lumps are read a run at a time: each entry still holds exactly the file's bytes at
+// its offset where runs end, at gaps between lumps, for lumps larger than a run, and for entries
+// that share bytes with a lump of another run. The directory lists them out of file order.
+TEST_F(FoskerLoad, ReadsEveryLumpExactlyAcrossRunsGapsAndSharedBytes)
+{
+    WadImage image;
+    std::vector<RawEntry> lumps;
+    for (int i = 0; i < 600; ++i) {
+        std::string bytes(static_cast<size_t>((i * 7919) % 700 + 1), '\0');
+        for (size_t b = 0; b < bytes.size(); ++b)
+            bytes[b] = static_cast<char>(i * 31 + b);
+        if (i == 7 || i == 407)
+            bytes.append(100000, static_cast<char>(i));  // larger than a run's block
+        if (i % 40 == 3)
+            image.body.resize(image.body.size() + (i % 80 == 3 ? 100 : 6000), 0xEE);  // gaps
+        lumps.push_back(image.Lump("L" + std::to_string(i), bytes));
+    }
+    image.entries.assign(lumps.rbegin(), lumps.rend());
+    image.entries.push_back({lumps[10].filePos, lumps[10].size, "SAME"});
+    image.entries.push_back({lumps[20].filePos + 5, 3000, "ACROSS"});  // over many lumps
+    image.entries.push_back({lumps[599].filePos + 1, lumps[599].size - 1, "TAIL"});
+    const Bytes file = image.Build();
+    ASSERT_GT(file.size(), 200000u);
+    Wad wad;
+    ASSERT_TRUE(Load(file, wad.get()));
+    ExpectValid(wad.get());
+    ASSERT_EQ(wad->numEntries, static_cast<int32_t>(image.entries.size()));
+    for (int32_t i = 0; i < wad->numEntries; ++i) {
+        const RawEntry& entry = image.entries[static_cast<size_t>(i)];
+        ASSERT_EQ(DataOf(wad.get(), i),
+                  Bytes(file.begin() + entry.filePos, file.begin() + entry.filePos + entry.size))
+            << entry.name;
+    }
+}
+
+// A load that runs out of memory anywhere refuses the file and leaves an empty record.
+TEST_F(FoskerLoad, RunningOutOfMemoryRefusesTheFileCleanly)
+{
+    WadImage image;
+    for (int i = 0; i < 100; ++i)
+        image.entries.push_back(image.Lump("L" + std::to_string(i), std::string(300, 'a' + i % 26)));
+    const std::string path = PathOf("memory.wad");
+    WriteFile(path, image.Build());
+    Wad wad;
+    const int failures = wadtest::ForEachAllocationFailure(
+        [&](auto arm) {
+            arm();
+            return FoskerLoadWadFile(path.c_str(), wad.get());
+        },
+        [&](bool loaded) {
+            EXPECT_FALSE(loaded);
+            EXPECT_EQ(wad->numEntries, 0);
+            EXPECT_TRUE(wad->lumpData.empty() && wad->entries.empty());
+        });
+    EXPECT_GT(failures, 0);
+    EXPECT_EQ(wad->numEntries, 100);
+}
+
 TEST_F(FoskerLoad, TakesAnEmptyWadAndReplacesTheDocumentHeld)
 {
     Wad wad;
@@ -324,6 +383,26 @@ TEST_F(FoskerSave, WritesHeaderLumpsInDirectoryOrderAndTheDirectoryLast)
     expected.entries = {b, {a.filePos, 0, "MARKER"}, a};
     EXPECT_EQ(ReadFile(path), expected.Build());
     EXPECT_EQ(FolderListing(Folder()), std::vector<std::string>{"out.wad"});
+}
+
+// The save gathers small lumps and the directory into blocks and writes large lumps straight:
+// the file holds the header, every lump in directory order and the directory, byte for byte.
+TEST_F(FoskerSave, WritesManySmallAndSomeLargeLumpsByteForByte)
+{
+    WadImage image;
+    for (int i = 0; i < 3000; ++i) {
+        size_t size = i % 500 == 1 ? (1u << 20) + 17 : static_cast<size_t>(i * 13 % 1024);
+        image.entries.push_back(
+            image.Lump("L" + std::to_string(i), std::string(size, static_cast<char>(i * 7))));
+    }
+    const Bytes file = image.Build();
+    const std::string original = PathOf("original.wad");
+    WriteFile(original, file);
+    Wad wad;
+    ASSERT_TRUE(FoskerLoadWadFile(original.c_str(), wad.get()));
+    const std::string copy = PathOf("copy.wad");
+    ASSERT_TRUE(FoskerSaveWadFile(copy.c_str(), wad.get()));
+    EXPECT_TRUE(ReadFile(copy) == file);
 }
 
 TEST_F(FoskerSave, LeavesTheOldFileByteIdenticalWhenItCannotSave)

@@ -7,6 +7,7 @@
 
 #include "app/startup.h"
 #include "resource.h"
+#include "ui/document.h"
 #include "ui/mdi_child.h"
 
 namespace ui {
@@ -223,7 +224,8 @@ void EndSession()
         session.report("answer for \"" + left.captionOrText + "\" never used");
     session.queued.clear();
     if (ProgramRunning()) {
-        // End without questions: the session's document is given up.
+        // End without questions: the session's document, and what its windows hold, given up.
+        CommitPendingEdits();
         app.docSaved = 1;
         SendMessageA(app.frameWnd, WM_CLOSE, 0, 0);
         Pump();

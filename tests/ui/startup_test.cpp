@@ -169,6 +169,18 @@ TEST_F(StartupTest, MenusHoldTheirItemsAsTheResourceGivesThem)
               (std::vector<std::string>{"&Text Color=40203", "&Back Color=40203", "Blin&k=40202",
                                         "-", "Choose &IWAD...\tF2=40201"}));
     EXPECT_EQ(Popup(app.endoomMenu.menu, 3), window(false));
+    EXPECT_EQ(Items(app.textMenu.menu), fiveTop);
+    EXPECT_EQ(Popup(app.textMenu.menu, 0), file);
+    EXPECT_EQ(Popup(app.textMenu.menu, 1),
+              join(join({"&Undo\tCtrl+Z=40113", "&Redo\tCtrl+Y=40114", "-"}, cutCopyPaste),
+                   {"Select &All\tCtrl+A=40109", "-", "&Find...\tCtrl+F=41101",
+                    "Find &Next\tF4=41102", "R&eplace...\tCtrl+H=41103",
+                    "&Go To Line...\tCtrl+G=41104", "-", "&Import Text...\tCtrl+I=40107",
+                    "E&xport Text...\tCtrl+E=40108"}));
+    EXPECT_EQ(Popup(app.textMenu.menu, 2),
+              (std::vector<std::string>{"&Word Wrap=41105", "-", "Choose &IWAD...\tF2=40201"}));
+    EXPECT_EQ(Popup(app.textMenu.menu, 3), window(false));
+    EXPECT_EQ(Popup(app.textMenu.menu, 4), kHelpPopup);
 
     // Each Window popup handle is the one the MDI client is given.
     EXPECT_EQ(app.defMenu.windowPopup, GetSubMenu(app.defMenu.menu, 2));
@@ -177,10 +189,11 @@ TEST_F(StartupTest, MenusHoldTheirItemsAsTheResourceGivesThem)
     EXPECT_EQ(app.endoomMenu.windowPopup, GetSubMenu(app.endoomMenu.menu, 3));
     EXPECT_EQ(app.mapMenu.windowPopup, GetSubMenu(app.mapMenu.menu, 3));
     EXPECT_EQ(app.texMenu.windowPopup, GetSubMenu(app.texMenu.menu, 3));
+    EXPECT_EQ(app.textMenu.windowPopup, GetSubMenu(app.textMenu.menu, 3));
     EXPECT_EQ(app.soundMenu.windowPopup, GetSubMenu(app.soundMenu.menu, 3));
 }
 
-TEST_F(StartupTest, AcceleratorTableHasItsSeventeenEntriesInOrder)
+TEST_F(StartupTest, AcceleratorTableHasItsTwentyOneEntriesInOrder)
 {
     Start();
     ACCEL entries[32];
@@ -205,10 +218,14 @@ TEST_F(StartupTest, AcceleratorTableHasItsSeventeenEntriesInOrder)
         {FVIRTKEY | FNOINVERT, VK_F5, IDM_PLAY},
         {FVIRTKEY | FSHIFT | FNOINVERT, VK_F5, IDM_STOP},
         {FVIRTKEY | FCONTROL | FNOINVERT, 'X', IDM_CUT},
-        {FVIRTKEY | FCONTROL | FNOINVERT, 'Z', IDM_UNDO},
+        {FVIRTKEY | FCONTROL | FNOINVERT, 'F', IDM_FIND},
+        {FVIRTKEY | FCONTROL | FNOINVERT, 'G', IDM_GOTOLINE},
+        {FVIRTKEY | FCONTROL | FNOINVERT, 'H', IDM_REPLACE},
+        {FVIRTKEY | FNOINVERT, VK_F4, IDM_FINDNEXT},
         {FVIRTKEY | FCONTROL | FNOINVERT, 'Y', IDM_REDO},
+        {FVIRTKEY | FCONTROL | FNOINVERT, 'Z', IDM_UNDO},
     };
-    ASSERT_EQ(count, 17);
+    ASSERT_EQ(count, 21);
     for (int i = 0; i < count; ++i) {
         SCOPED_TRACE("entry " + std::to_string(i));
         EXPECT_EQ(entries[i].fVirt & ~0x80, expected[i].virt);
@@ -217,7 +234,7 @@ TEST_F(StartupTest, AcceleratorTableHasItsSeventeenEntriesInOrder)
     }
 }
 
-TEST_F(StartupTest, MenuRuleGreysTheFourDocumentItemsInAllSevenMenus)
+TEST_F(StartupTest, MenuRuleGreysTheFourDocumentItemsInAllEightMenus)
 {
     Start();
     const struct {
@@ -235,7 +252,7 @@ TEST_F(StartupTest, MenuRuleGreysTheFourDocumentItemsInAllSevenMenus)
         {"DEFMENU", app.defMenu.menu},         {"DIRMENU", app.dirMenu.menu},
         {"PLAYPALMENU", app.playpalMenu.menu}, {"ENDOOMMENU", app.endoomMenu.menu},
         {"MAPMENU", app.mapMenu.menu},         {"TEXMENU", app.texMenu.menu},
-        {"SOUNDMENU", app.soundMenu.menu}};
+        {"TEXTMENU", app.textMenu.menu},       {"SOUNDMENU", app.soundMenu.menu}};
     std::map<HMENU, std::vector<std::string>> untouched;
     auto otherItems = [](HMENU menu) {
         auto ruled = [](const std::string& item) {
