@@ -165,22 +165,25 @@ int StartTarvok(HINSTANCE instance, const char* commandLineTail, int showCommand
     return kStillRunning;
 }
 
+// The loop takes and dispatches messages in UTF-16: taken as ANSI, Wine turns a typed character
+// that its ANSI code page lacks into "?" before the Unicode ENDOOM editor could see it. The
+// ANSI windows are given their messages converted as before.
 void DispatchAppMessage(MSG& msg)
 {
     if (app.findDialog != nullptr && IsDialogMessageA(app.findDialog, &msg))
         return;
     if (TranslateMDISysAccel(app.mdiClient, &msg))
         return;
-    if (TranslateAcceleratorA(app.frameWnd, app.accelTable, &msg))
+    if (TranslateAcceleratorW(app.frameWnd, app.accelTable, &msg))
         return;
     TranslateMessage(&msg);
-    DispatchMessageA(&msg);
+    DispatchMessageW(&msg);
 }
 
 int RunMessageLoop()
 {
     MSG msg = {};
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0)
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0)
         DispatchAppMessage(msg);
     DestroyChildMenus();
     return static_cast<int>(msg.wParam);

@@ -2,6 +2,8 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
+
 #include "dirwin/edit_commands.h"
 #include "dirwin/entry_info.h"
 #include "dirwin/entry_list.h"
@@ -93,7 +95,26 @@ void LayOut(int clientWidth, int clientHeight)
                    TRUE);
 }
 
-// The range alone, the caret and the anchor of Shift's extension on its first entry.
+// Scrolls the list as little as shows the entries [first, end), or as many of them from first
+// on as its rows can hold.
+void ScrollRangeIntoView(HWND list, int32_t first, int32_t end)
+{
+    RECT client;
+    GetClientRect(list, &client);
+    const LRESULT itemHeight = SendMessageA(list, LB_GETITEMHEIGHT, 0, 0);
+    const int32_t rows = std::max<int32_t>(
+        1, itemHeight > 0 ? static_cast<int32_t>(client.bottom / itemHeight) : 1);
+    const int32_t top = static_cast<int32_t>(SendMessageA(list, LB_GETTOPINDEX, 0, 0));
+    int32_t wanted = top;
+    if (end > top + rows)
+        wanted = end - rows;
+    wanted = std::min(wanted, first);
+    if (wanted != top)
+        SendMessageA(list, LB_SETTOPINDEX, static_cast<WPARAM>(std::max<int32_t>(0, wanted)), 0);
+}
+
+// The range alone, the caret and the anchor of Shift's extension on its first entry, and as
+// much of it in view as the list can show.
 void SelectEntries(HWND window, int32_t first, int32_t end)
 {
     HWND list = layout.entryList;
@@ -103,6 +124,7 @@ void SelectEntries(HWND window, int32_t first, int32_t end)
                      static_cast<LPARAM>(end - 1));
     SendMessageA(list, LB_SETANCHORINDEX, static_cast<WPARAM>(first), 0);
     SendMessageA(list, LB_SETCARETINDEX, static_cast<WPARAM>(first), FALSE);
+    ScrollRangeIntoView(list, first, end);
     RefreshEntryInfo(window, DirDumpLines());
 }
 

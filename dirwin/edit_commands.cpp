@@ -20,6 +20,7 @@
 #include "ui/file_dialogs.h"
 #include "ui/message_box.h"
 #include "ui/name_dialogs.h"
+#include "ui/picture_entries.h"
 
 namespace {
 
@@ -297,6 +298,21 @@ void ExportLump(const DirView& view, const EntrySelection& selection)
         Tell(app.frameWnd, "Error saving file", MB_ICONWARNING);
 }
 
+void ImportPicture(const DirView& view, const EntrySelection& selection)
+{
+    const int index =
+        SoleSelected(selection, "Unable to import. Select one entry to import the picture into.");
+    if (index >= 0 && ImportPictureInto(view.window, index))
+        RefreshEntryInfo(view.window, view.dumpLines);
+}
+
+void ChangeOffsets(const DirView& view, const EntrySelection& selection)
+{
+    std::vector<int32_t> indices(selection.indices.begin(), selection.indices.end() - 1);
+    if (ChangeOffsetsOf(view.window, indices))
+        RefreshEntryInfo(view.window, view.dumpLines);
+}
+
 void ChangeWadType(const DirView& view)
 {
     SwitchWadType(view.window);
@@ -334,6 +350,26 @@ const char* ReadDroppedLump(const std::string& path, DroppedLump& lump)
         return "Could not open file";
     NameFromFile(path, lump.name);
     return nullptr;
+}
+
+// An image file that a drop brings in, converted to kind through palette (havePalette false: the
+// document and the IWAD have none); the reason it was not taken, or empty when lump holds it.
+std::string ConvertDroppedImage(const std::string& path, LumpsPictureKind kind, bool havePalette,
+                                const LumpsPalette& palette, DroppedLump& lump)
+{
+    if (!havePalette)
+        return "No palette to convert with.";
+    std::vector<uint8_t> bytes;
+    const LumpsResult converted = ConvertImageFile(path.c_str(), kind, palette, {}, &bytes);
+    if (converted.status != LumpsStatus::ok)
+        return converted.reason;
+    lump.data = static_cast<uint8_t*>(std::malloc(bytes.size()));
+    if (lump.data == nullptr)
+        FatalError("Memory allocation failure");
+    std::memcpy(lump.data, bytes.data(), bytes.size());
+    lump.size = static_cast<int32_t>(bytes.size());
+    NameFromFile(path, lump.name);
+    return "";
 }
 
 // The lumps become new entries before position, in their order, with one move of the entries
@@ -374,6 +410,15 @@ void ImportDroppedFiles(HWND window, const std::vector<std::string>& paths, int3
         sizes += std::max<int64_t>(FileSize(path.c_str()), 0);
     if (!ImportFits(-1, sizes))
         return;
+    position = std::clamp(position, 0, app.currentWad->numEntries);
+    // Image files become pictures, or flats where the drop lands between flat markers; one that
+    // cannot be converted is named at the end, and the others are taken.
+    const LumpsPictureKind imageKind = LumpsInFlatNamespace(*app.currentWad, position)
+                                           ? LumpsPictureKind::flat
+                                           : LumpsPictureKind::picture;
+    LumpsPalette palette;
+    const bool havePalette = ImportPalette(&palette);
+    std::string notTaken;
     std::vector<DroppedLump> lumps;
     auto giveBack = [&lumps] {
         for (const DroppedLump& lump : lumps)
@@ -383,6 +428,20 @@ void ImportDroppedFiles(HWND window, const std::vector<std::string>& paths, int3
     for (const std::string& path : paths) {
         DroppedLump lump = {};
         const char* refusal;
+        if (!IsFolder(path) && IsImageFileName(path)) {
+            std::string why;
+            {
+                const Hourglass busy;
+                why = ConvertDroppedImage(path, imageKind, havePalette, palette, lump);
+            }
+            if (!why.empty()) {
+                notTaken += "\n" + path + ": " + why;
+                continue;
+            }
+            lumps.push_back(lump);
+            total += lump.size;
+            continue;
+        }
         {
             const Hourglass busy;
             refusal = ReadDroppedLump(path, lump);
@@ -397,15 +456,16 @@ void ImportDroppedFiles(HWND window, const std::vector<std::string>& paths, int3
     }
     if (!ImportFits(-1, total) || lumps.empty()) {
         giveBack();
-        return;
+    } else {
+        const Hourglass busy;
+        const DocumentStep step(window, lumps.size() == 1 ? "Drop File" : "Drop Files");
+        if (InsertLumps(position, lumps)) {
+            ListEntriesInserted(window, position, static_cast<int32_t>(lumps.size()));
+            FinishEdit({window, GetDlgItem(window, IDC_ENTRYLIST), dumpLines});
+        }
     }
-    const Hourglass busy;
-    position = std::clamp(position, 0, app.currentWad->numEntries);
-    const DocumentStep step(window, lumps.size() == 1 ? "Drop File" : "Drop Files");
-    if (!InsertLumps(position, lumps))
-        return;
-    ListEntriesInserted(window, position, static_cast<int32_t>(lumps.size()));
-    FinishEdit({window, GetDlgItem(window, IDC_ENTRYLIST), dumpLines});
+    if (!notTaken.empty())
+        Tell(app.frameWnd, "These images were not taken:" + notTaken, MB_ICONWARNING);
 }
 
 void RunEditCommand(HWND window, int command, int32_t dumpLines)
@@ -425,6 +485,8 @@ void RunEditCommand(HWND window, int command, int32_t dumpLines)
         {IDM_RENAMEENTRY, RenameEntry},
         {IDM_IMPORT, ImportLump},
         {IDM_EXPORT, ExportLump},
+        {IDM_IMPORTPICTURE, ImportPicture},
+        {IDM_OFFSETS, ChangeOffsets},
     };
     for (const auto& c : onSelection) {
         if (c.command == command) {

@@ -23,6 +23,11 @@ bool TypedToCp437(wchar_t wide, uint8_t* cp437)
                             &usedDefault) != 1 ||
         usedDefault)
         return false;
+    // Wine gives the default '?' for a character the code page lacks without saying so: the
+    // byte must come back as the character typed.
+    wchar_t back = 0;
+    if (MultiByteToWideChar(437, 0, &converted, 1, &back, 1) != 1 || back != wide)
+        return false;
     *cp437 = static_cast<uint8_t>(converted);
     return true;
 }

@@ -3,12 +3,11 @@
 #include <windowsx.h>
 
 #include <algorithm>
-#include <array>
-#include <cstring>
 #include <string>
 
 #include "endoom/color_dialog.h"
 #include "endoom/endoom_commands.h"
+#include "endoom/screen_font.h"
 #include "lumps.h"
 #include "resource.h"
 #include "ui/app_state.h"
@@ -22,8 +21,6 @@
 namespace {
 
 constexpr int kMargin = 10;
-// A row of the VGA text mode is 16 scan lines; the font is chosen for that cell height.
-constexpr int kCellHeight = 16;
 constexpr int kCaretHeight = 2;  // the underline cursor of DOS
 constexpr UINT_PTR kBlinkTimer = 1;
 constexpr UINT kBlinkPhase = 250;  // milliseconds shown, then as long hidden: twice a second
@@ -48,21 +45,6 @@ struct EndoomEditor {
     bool settingScrollBars;
 };
 
-// Code page 437 as DOS drew it: graphics characters for the control bytes too, and 0 blank.
-const std::array<wchar_t, 256>& Cp437Glyphs()
-{
-    static const std::array<wchar_t, 256> glyphs = [] {
-        std::array<wchar_t, 256> table{};
-        char bytes[256];
-        for (int i = 0; i < 256; ++i)
-            bytes[i] = static_cast<char>(i);
-        MultiByteToWideChar(437, MB_USEGLYPHCHARS, bytes, 256, table.data(), 256);
-        table[0] = L' ';
-        return table;
-    }();
-    return glyphs;
-}
-
 SIZE ContentSize(const EndoomEditor& editor)
 {
     return {kColumns * editor.cell.cx + 2 * kMargin, kRows * editor.cell.cy + 2 * kMargin};
@@ -76,37 +58,32 @@ RECT ScreenRect(const EndoomEditor& editor)
     return {left, top, left + kColumns * editor.cell.cx, top + kRows * editor.cell.cy};
 }
 
-// The screen into its bitmap: each row as runs of cells of the same colours, one ExtTextOut a
-// run, every character in its cell.
+// 0x00RRGGBB, as the memory bitmap holds a pixel.
+uint32_t BitmapPixel(COLORREF color)
+{
+    return static_cast<uint32_t>(GetRValue(color)) << 16 | GetGValue(color) << 8 | GetBValue(color);
+}
+
+// The screen into its bitmap, pixel by pixel from the screen font: every cell exactly 8x16, no
+// smoothing, so block and shade characters meet their neighbours without a seam.
 void DrawScreen(EndoomEditor& editor)
 {
-    const std::array<wchar_t, 256>& glyphs = Cp437Glyphs();
-    std::array<wchar_t, kColumns> text;
-    std::array<INT, kColumns> advances;
-    advances.fill(editor.cell.cx);
-    const auto shownForeground = [&](const LumpsTextCell& cell) {
-        return cell.blink && !editor.blinkShown ? cell.background : cell.foreground;
-    };
-    for (int row = 0; row < kRows; ++row) {
-        int start = 0;
-        while (start < kColumns) {
-            const LumpsTextCell& first = CellAt(editor.screen, start, row);
-            const int foreground = shownForeground(first);
-            int end = start;
-            while (end < kColumns && CellAt(editor.screen, end, row).background == first.background &&
-                   shownForeground(CellAt(editor.screen, end, row)) == foreground) {
-                text[static_cast<size_t>(end - start)] = glyphs[CellAt(editor.screen, end, row).character];
-                ++end;
-            }
-            SetTextColor(editor.drawn.dc, VgaTextColor(foreground));
-            SetBkColor(editor.drawn.dc, VgaTextColor(first.background));
-            const RECT run = {start * editor.cell.cx, row * editor.cell.cy, end * editor.cell.cx,
-                              (row + 1) * editor.cell.cy};
-            ExtTextOutW(editor.drawn.dc, run.left, run.top, ETO_OPAQUE | ETO_CLIPPED, &run,
-                        text.data(), static_cast<UINT>(end - start), advances.data());
-            start = end;
+    const int stride = editor.drawn.size.cx;
+    for (int row = 0; row < kRows; ++row)
+        for (int column = 0; column < kColumns; ++column) {
+            const LumpsTextCell& cell = CellAt(editor.screen, column, row);
+            const bool hidden = cell.blink && !editor.blinkShown;
+            const uint32_t back = BitmapPixel(VgaTextColor(cell.background));
+            const uint32_t fore = hidden ? back : BitmapPixel(VgaTextColor(cell.foreground));
+            // The blank of byte 0 is the font's own first glyph.
+            const uint8_t* glyph = kScreenFont[cell.character];
+            uint32_t* pixel = editor.drawn.bits + static_cast<size_t>(row * kGlyphHeight) * stride +
+                              column * kGlyphWidth;
+            for (int line = 0; line < kGlyphHeight; ++line, pixel += stride)
+                for (int x = 0; x < kGlyphWidth; ++x)
+                    pixel[x] = (glyph[line] & (0x80 >> x)) ? fore : back;
         }
-    }
+    GdiFlush();
 }
 
 bool AnyBlinking(const EndoomEditor& editor)
@@ -446,34 +423,11 @@ void OnPaint(HWND window, const EndoomEditor& editor)
     EndPaint(window, &paint);
 }
 
-HFONT CreateScreenFont()
+// The cell size is the screen font's, and the bitmap holds the whole drawn screen.
+bool CreateScreenBitmap(EndoomEditor& editor)
 {
-    LOGFONTA font = {};
-    font.lfHeight = kCellHeight;
-    font.lfWeight = FW_NORMAL;
-    font.lfQuality = NONANTIALIASED_QUALITY;
-    font.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
-    // Courier New has the box drawing, block and other graphics characters of code page 437 on
-    // Windows; under Wine it stands for Liberation Mono, which has them too.
-    std::strcpy(font.lfFaceName, "Courier New");
-    return CreateFontIndirectA(&font);
-}
-
-// The cell size from the window's own device context with the screen's font, and the bitmap
-// that holds the drawn screen.
-bool CreateScreenBitmap(HWND window, EndoomEditor& editor)
-{
-    HDC dc = GetDC(window);
-    HGDIOBJ before = SelectObject(dc, editor.font);
-    TEXTMETRICA metrics = {};
-    GetTextMetricsA(dc, &metrics);
-    SelectObject(dc, before);
-    ReleaseDC(window, dc);
-    editor.cell = {std::max<LONG>(1, metrics.tmAveCharWidth), std::max<LONG>(1, metrics.tmHeight)};
-    if (!MakeMemoryBitmap(editor.drawn, kColumns * editor.cell.cx, kRows * editor.cell.cy))
-        return false;
-    SelectObject(editor.drawn.dc, editor.font);
-    return true;
+    editor.cell = {kGlyphWidth, kGlyphHeight};
+    return MakeMemoryBitmap(editor.drawn, kColumns * editor.cell.cx, kRows * editor.cell.cy);
 }
 
 // EndoomWindowProc as the window calls it once it is Unicode: a procedure that CallWindowProcW
@@ -500,8 +454,8 @@ bool OnCreate(HWND window, LPARAM createParam)
     if (editor == nullptr)
         return false;
     editor->blinkShown = true;
-    editor->font = CreateScreenFont();
-    if (!CreateScreenBitmap(window, *editor))
+    editor->font = CreateChildListFont();  // for the reason shown instead of a screen
+    if (!CreateScreenBitmap(*editor))
         FatalError("Memory allocation failed", MB_ICONINFORMATION);
 
     // Outer size: the client area that holds the screen and its margins at 1:1. The frame is
@@ -516,7 +470,7 @@ bool OnCreate(HWND window, LPARAM createParam)
     editor->minTrackSize = {
         frame.cx + kMinColumns * editor->cell.cx + 2 * kMargin + GetSystemMetrics(SM_CXVSCROLL),
         frame.cy + kMinRows * editor->cell.cy + 2 * kMargin + GetSystemMetrics(SM_CYHSCROLL)};
-    MoveWindow(window, 0, 0, frame.cx + content.cx, frame.cy + content.cy, FALSE);
+    OpenAtSize(window, {frame.cx + content.cx, frame.cy + content.cy});
     endoomAnsiProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EndoomTypingProc)));
     return true;

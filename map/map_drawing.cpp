@@ -6,7 +6,8 @@
 
 namespace {
 
-constexpr int kMarkSize = 5;  // a thing's square, in pixels
+constexpr int kMarkSize = 5;     // a thing's square in the legend, in pixels
+constexpr double kMinMarkSize = 3;  // the smallest square a thing is drawn as, in pixels
 
 constexpr COLORREF kPlanColor = RGB(24, 28, 36);
 constexpr COLORREF kMessageColor = RGB(200, 200, 200);
@@ -68,23 +69,46 @@ bool ClipSegment(double& ax, double& ay, double& bx, double& by, const Bounds& b
     return true;
 }
 
-// Every line, clipped to the plan, with one PolyPolyline call per kind of line.
+// 0x00RRGGBB, as the memory bitmap holds a pixel.
+uint32_t BitmapPixel(COLORREF color)
+{
+    return static_cast<uint32_t>(GetRValue(color)) << 16 | GetGValue(color) << 8 | GetBValue(color);
+}
+
+// Every vertex as a pixel of the plan, once for the drawing rather than once for each line.
+void TransformVertices(MapWindow& view)
+{
+    view.planVertices.resize(view.map.vertices.size());
+    for (size_t i = 0; i < view.map.vertices.size(); ++i)
+        view.planVertices[i] = {PlanX(view, view.map.vertices[i].x),
+                                PlanY(view, view.map.vertices[i].y)};
+}
+
+bool Inside(const PlanPoint& point, const Bounds& box)
+{
+    return point.x >= box.left && point.x <= box.right && point.y >= box.top &&
+           point.y <= box.bottom;
+}
+
+// Every line, clipped to the plan, with one PolyPolyline call per kind of line; a line whose
+// ends fall in one pixel is left out, as it would draw nothing more than its neighbours do.
 void DrawLines(MapWindow& view)
 {
     const Bounds box = {static_cast<double>(view.plan.left), static_cast<double>(view.plan.top),
                         view.plan.right - 1.0, view.plan.bottom - 1.0};
     for (std::vector<POINT>& points : view.segments)
         points.clear();
-    const std::vector<LumpsVertex>& vertices = view.map.vertices;
     for (size_t i = 0; i < view.map.lines.size(); ++i) {
         const LumpsLine& line = view.map.lines[i];
-        double ax = PlanX(view, vertices[line.v1].x), ay = PlanY(view, vertices[line.v1].y);
-        double bx = PlanX(view, vertices[line.v2].x), by = PlanY(view, vertices[line.v2].y);
-        if (!ClipSegment(ax, ay, bx, by, box))
+        PlanPoint a = view.planVertices[line.v1], b = view.planVertices[line.v2];
+        if (!(Inside(a, box) && Inside(b, box)) && !ClipSegment(a.x, a.y, b.x, b.y, box))
+            continue;
+        const POINT from = {Round(a.x), Round(a.y)}, to = {Round(b.x), Round(b.y)};
+        if (from.x == to.x && from.y == to.y)
             continue;
         std::vector<POINT>& points = view.segments[view.lineKinds[i]];
-        points.push_back({Round(ax), Round(ay)});
-        points.push_back({Round(bx), Round(by)});
+        points.push_back(from);
+        points.push_back(to);
     }
     for (int kind = 0; kind < kLineKinds; ++kind) {
         const std::vector<POINT>& points = view.segments[kind];
@@ -98,21 +122,29 @@ void DrawLines(MapWindow& view)
     }
 }
 
-// Every thing inside the plan as a small square, one brush per kind.
+// Every thing as a square of its size on the map, but never smaller than a few pixels, written
+// straight into the bitmap's pixels (cut to the plan); a thing whose size is less than a pixel
+// is left out, so that a large map at the fit is not buried under its things.
 void DrawThings(const MapWindow& view)
 {
-    const int half = kMarkSize / 2;
-    for (int kind = 0; kind < kThingKinds; ++kind) {
-        SelectObject(view.picture.dc, view.thingBrushes[kind]);
-        for (size_t i = 0; i < view.map.things.size(); ++i) {
-            if (view.thingKinds[i] != kind)
-                continue;
-            const LONG x = Round(PlanX(view, view.map.things[i].x));
-            const LONG y = Round(PlanY(view, view.map.things[i].y));
-            if (x + half >= view.plan.left && x - half < view.plan.right &&
-                y + half >= view.plan.top && y - half < view.plan.bottom)
-                PatBlt(view.picture.dc, x - half, y - half, kMarkSize, kMarkSize, PATCOPY);
-        }
+    GdiFlush();  // the lines are in the pixels before they are written to
+    const LONG stride = view.picture.size.cx;
+    for (size_t i = 0; i < view.map.things.size(); ++i) {
+        const double size = 2 * view.thingRadii[i] * view.scale;
+        if (size < 1)
+            continue;
+        const double half = std::max(size, kMinMarkSize) / 2;
+        const double x = PlanX(view, view.map.things[i].x), y = PlanY(view, view.map.things[i].y);
+        const LONG left = std::max(view.plan.left, Round(x - half));
+        const LONG right = std::min(view.plan.right, Round(x + half));
+        const LONG top = std::max(view.plan.top, Round(y - half));
+        const LONG bottom = std::min(view.plan.bottom, Round(y + half));
+        if (left >= right || top >= bottom)
+            continue;  // beyond an edge of the plan
+        const uint32_t colour = BitmapPixel(kThingColors[view.thingKinds[i]]);
+        for (LONG row = top; row < bottom; ++row)
+            std::fill(view.picture.bits + row * stride + left,
+                      view.picture.bits + row * stride + right, colour);
     }
 }
 
@@ -155,6 +187,7 @@ void DrawClient(MapWindow& view, const RECT& client)
     FillRect(dc, &view.plan, view.planBrush);
     IntersectClipRect(dc, view.plan.left, view.plan.top, view.plan.right, view.plan.bottom);
     if (view.drawn) {
+        TransformVertices(view);
         DrawLines(view);
         DrawThings(view);
     } else {
@@ -196,8 +229,26 @@ bool MakeRoom(MapWindow& view, int width, int height)
     if (view.picture.bitmap != nullptr && view.picture.size.cx >= width &&
         view.picture.size.cy >= height)
         return true;
+    view.drawnView.valid = false;
     return MakeMemoryBitmap(view.picture, width, height);
 }
+
+namespace {
+
+DrawnView ViewNow(const MapWindow& view, const RECT& client)
+{
+    return {true, view.centreX, view.centreY, view.scale, view.plan, {client.right, client.bottom},
+            view.mapVersion};
+}
+
+bool SameView(const DrawnView& a, const DrawnView& b)
+{
+    return a.valid && b.valid && a.centreX == b.centreX && a.centreY == b.centreY &&
+           a.scale == b.scale && EqualRect(&a.plan, &b.plan) && a.client.cx == b.client.cx &&
+           a.client.cy == b.client.cy && a.mapVersion == b.mapVersion;
+}
+
+}  // namespace
 
 void PaintMapWindow(HWND window, MapWindow& view)
 {
@@ -206,8 +257,15 @@ void PaintMapWindow(HWND window, MapWindow& view)
     RECT client;
     GetClientRect(window, &client);
     if (MakeRoom(view, client.right, client.bottom)) {
-        DrawClient(view, client);
-        BitBlt(dc, 0, 0, client.right, client.bottom, view.picture.dc, 0, 0, SRCCOPY);
+        // The kept picture is copied again as it is while the view has not changed.
+        const DrawnView now = ViewNow(view, client);
+        if (!SameView(now, view.drawnView)) {
+            DrawClient(view, client);
+            view.drawnView = now;
+        }
+        BitBlt(dc, paint.rcPaint.left, paint.rcPaint.top, paint.rcPaint.right - paint.rcPaint.left,
+               paint.rcPaint.bottom - paint.rcPaint.top, view.picture.dc, paint.rcPaint.left,
+               paint.rcPaint.top, SRCCOPY);
     } else {
         FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
     }

@@ -22,6 +22,20 @@ struct Extent {
     double minX, minY, maxX, maxY;
 };
 
+// A map point as a pixel of the plan, in real numbers.
+struct PlanPoint {
+    double x, y;
+};
+
+// What the kept picture shows: a paint draws the client area again only when this changed.
+struct DrawnView {
+    bool valid;  // false until the first drawing, and when the bitmap is made anew
+    double centreX, centreY, scale;
+    RECT plan;
+    SIZE client;
+    uint32_t mapVersion;
+};
+
 struct MapWindow {
     EntryRef entry;  // the map's marker
 
@@ -31,6 +45,8 @@ struct MapWindow {
     LumpsMap map;
     std::vector<uint8_t> lineKinds;   // per line of map
     std::vector<uint8_t> thingKinds;  // per thing of map
+    std::vector<int32_t> thingRadii;  // per thing of map, in map units
+    uint32_t mapVersion;              // counts the readings that changed what is drawn
     Extent extent;                    // of the vertices (of the things when there are none)
 
     // The view: the map point at the plan's centre, pixels per map unit, and whether it is the
@@ -59,7 +75,10 @@ struct MapWindow {
     HBRUSH thingBrushes[kThingKinds];
     HBRUSH planBrush;
 
+    DrawnView drawnView;
+
     // Kept between paints so that a paint allocates nothing once they have grown.
+    std::vector<PlanPoint> planVertices;  // the vertices in the plan, once per drawing
     std::vector<POINT> segments[kLineKinds];
     std::vector<DWORD> twos;
 };

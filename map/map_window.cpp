@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -88,11 +89,40 @@ std::string Summary(const std::string& name, const LumpsMap& map, const std::str
     return problems.empty() ? text : text + ". " + problems;
 }
 
+bool SameVertex(const LumpsVertex& a, const LumpsVertex& b)
+{
+    return a.x == b.x && a.y == b.y;
+}
+
+bool SameLine(const LumpsLine& a, const LumpsLine& b)
+{
+    return a.v1 == b.v1 && a.v2 == b.v2 && a.special == b.special && a.twoSided == b.twoSided;
+}
+
+bool SameThing(const LumpsThing& a, const LumpsThing& b)
+{
+    return a.x == b.x && a.y == b.y && a.type == b.type;
+}
+
+// Whether two readings draw the same plan: the same vertices, lines and things as drawn.
+bool DrawsTheSame(const LumpsMap& a, const LumpsMap& b)
+{
+    return std::equal(a.vertices.begin(), a.vertices.end(), b.vertices.begin(), b.vertices.end(),
+                      SameVertex) &&
+           std::equal(a.lines.begin(), a.lines.end(), b.lines.begin(), b.lines.end(), SameLine) &&
+           std::equal(a.things.begin(), a.things.end(), b.things.begin(), b.things.end(),
+                      SameThing);
+}
+
 // Reads the map from the document again: its marker found again, the lumps behind it, and
-// either what there is to draw or the message to show instead.
+// either what there is to draw or the message to show instead. The kept picture is drawn again
+// only when the reading draws something else.
 void ReadShownMap(MapWindow& view)
 {
     const WadRecord& wad = *app.currentWad;
+    const LumpsMap before = std::move(view.map);
+    const bool drawnBefore = view.drawn;
+    const std::string messageBefore = view.message;
     view.map = LumpsMap();
     view.drawn = false;
     view.message.clear();
@@ -120,9 +150,15 @@ void ReadShownMap(MapWindow& view)
     for (const LumpsLine& line : view.map.lines)
         view.lineKinds.push_back(KindOf(line));
     view.thingKinds.clear();
-    for (const LumpsThing& thing : view.map.things)
+    view.thingRadii.clear();
+    for (const LumpsThing& thing : view.map.things) {
         view.thingKinds.push_back(static_cast<uint8_t>(LumpsThingKindOf(thing.type)));
+        view.thingRadii.push_back(LumpsThingRadius(thing.type));
+    }
     view.extent = ExtentOf(view.map);
+    if (view.drawn != drawnBefore || view.message != messageBefore ||
+        !DrawsTheSame(view.map, before))
+        ++view.mapVersion;
     SetWindowTextA(view.info, info.c_str());
 }
 // ---- The view
@@ -294,7 +330,8 @@ bool OnCreate(HWND window, LPARAM createParam)
     view->font = CreateChildListFont();
     CreateDrawingTools(*view);
     ComputeLayout(window, *view);
-    MoveWindow(window, 0, 0, view->minTrackSize.x, view->minTrackSize.y, FALSE);
+    // The plan shows more of the map the larger it is: the window takes the whole MDI client.
+    OpenAtSize(window, {std::numeric_limits<LONG>::max(), std::numeric_limits<LONG>::max()});
     view->info = CreateChildControl(window, "static", kInfoStyle, IDC_MAPINFO, kMargin, kMargin,
                                     view->plan.right - kMargin, view->infoHeight);
     if (view->info == nullptr)

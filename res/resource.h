@@ -32,6 +32,8 @@
 #define IDM_CHANGETYPE  40110
 #define IDM_RESETPAL    40111
 #define IDM_RESETALL    40112
+#define IDM_IMPORTPICTURE 40115 // Ctrl+Shift+I
+#define IDM_OFFSETS     40116   // Ctrl+Shift+O
 #define IDM_UNDO        40113   // Ctrl+Z
 #define IDM_REDO        40114   // Ctrl+Y
 #define IDM_FIND        41101   // Ctrl+F
@@ -98,3 +100,12 @@
 #define IDC_TEXTCOLOR0  1100    // to 1115
 #define IDC_BACKCOLOR0  1120    // to 1127
 #define IDC_COLORSAMPLE 1130
+
+// The Offsets dialog of pictures: X, Y and how they are used
+#define IDC_OFFSETX          41200
+#define IDC_OFFSETY          41201
+#define IDC_OFFSETABSOLUTE   41202
+#define IDC_OFFSETRELATIVE   41203
+#define IDC_OFFSETMONSTER    41204
+#define IDC_OFFSETPROJECTILE 41205
+#define IDC_OFFSETWEAPON     41206

@@ -28,14 +28,23 @@ int FitZoom(int32_t width, int32_t height, const RECT& area)
     return std::clamp(std::min(Width(area) / width, Height(area) / height), 1, kMaxZoom);
 }
 
-void DrawPictureCanvas(PictureCanvas& canvas, const std::vector<uint8_t>& bgra, int32_t width,
-                       int32_t height, int zoom, const RECT& area,
-                       const std::vector<LumpsPatchProblem>& outlines, HBRUSH outlineBrush)
+POINT ClampScroll(POINT scroll, int32_t width, int32_t height, int zoom, const RECT& area)
 {
-    // The picture's place, centred: a picture larger than the area stands out on both sides.
+    return {std::clamp<LONG>(scroll.x, 0, std::max(0, width * zoom - Width(area))),
+            std::clamp<LONG>(scroll.y, 0, std::max(0, height * zoom - Height(area)))};
+}
+
+void DrawPictureCanvas(PictureCanvas& canvas, const std::vector<uint8_t>& bgra, int32_t width,
+                       int32_t height, int zoom, const RECT& area, POINT scroll,
+                       const CanvasMarks& marks)
+{
+    // The picture's place: centred along a side where it fits, scrolled where it is larger.
     const int zoomedWidth = width * zoom, zoomedHeight = height * zoom;
-    const int left = area.left + (Width(area) - zoomedWidth) / 2;
-    const int top = area.top + (Height(area) - zoomedHeight) / 2;
+    const POINT by = ClampScroll(scroll, width, height, zoom, area);
+    const int left = zoomedWidth > Width(area) ? area.left - by.x
+                                               : area.left + (Width(area) - zoomedWidth) / 2;
+    const int top = zoomedHeight > Height(area) ? area.top - by.y
+                                                : area.top + (Height(area) - zoomedHeight) / 2;
     const RECT picture = {left, top, left + zoomedWidth, top + zoomedHeight};
     RECT visible = {};
     const bool empty = width <= 0 || height <= 0 ||
@@ -82,17 +91,20 @@ void DrawPictureCanvas(PictureCanvas& canvas, const std::vector<uint8_t>& bgra, 
         }
     }
 
-    for (const LumpsPatchProblem& outline : outlines) {
+    for (const LumpsPatchProblem& outline : marks.outlines) {
         RECT frame = {picture.left + outline.x * zoom - visible.left,
                       picture.top + outline.y * zoom - visible.top,
                       picture.left + (outline.x + outline.width) * zoom - visible.left,
                       picture.top + (outline.y + outline.height) * zoom - visible.top};
         // Two pixels wide, so that it shows against any picture.
         for (int ring = 0; ring < 2 && !IsRectEmpty(&frame); ++ring) {
-            FrameRect(canvas.pixels.dc, &frame, outlineBrush);
+            FrameRect(canvas.pixels.dc, &frame, marks.outlineBrush);
             InflateRect(&frame, -1, -1);
         }
     }
+    canvas.hasCross = marks.hasOrigin;
+    canvas.cross = {picture.left + marks.origin.x * zoom, picture.top + marks.origin.y * zoom};
+    canvas.area = area;
 }
 
 void PaintPictureArea(HDC dc, const PictureCanvas& canvas, const RECT& rect, HBRUSH brush)
@@ -103,9 +115,17 @@ void PaintPictureArea(HDC dc, const PictureCanvas& canvas, const RECT& rect, HBR
         ExcludeClipRect(dc, place.left, place.top, place.right, place.bottom);
     FillRect(dc, &rect, brush);
     RestoreDC(dc, saved);
-    if (canvas.pixels.bitmap != nullptr)
-        BitBlt(dc, place.left, place.top, Width(place), Height(place), canvas.pixels.dc, 0, 0,
-               SRCCOPY);
+    if (canvas.pixels.bitmap == nullptr)
+        return;
+    BitBlt(dc, place.left, place.top, Width(place), Height(place), canvas.pixels.dc, 0, 0,
+           SRCCOPY);
+    const RECT& area = canvas.area;
+    if (!canvas.hasCross)
+        return;
+    if (canvas.cross.x >= area.left && canvas.cross.x < area.right)
+        PatBlt(dc, canvas.cross.x, area.top, 1, Height(area), DSTINVERT);
+    if (canvas.cross.y >= area.top && canvas.cross.y < area.bottom)
+        PatBlt(dc, area.left, canvas.cross.y, Width(area), 1, DSTINVERT);
 }
 
 void ReleasePictureCanvas(PictureCanvas& canvas)

@@ -17,6 +17,7 @@
 #include "ui/file_dialogs.h"
 #include "ui/mdi_child.h"
 #include "ui/message_box.h"
+#include "ui/picture_entries.h"
 #include "ui/window_record.h"
 
 namespace {
@@ -29,12 +30,12 @@ constexpr DWORD kListStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LB
                              LBS_EXTENDEDSEL | LBS_DISABLENOSCROLL | LBS_WANTKEYBOARDINPUT;
 constexpr int kMargin = 10;
 constexpr int kMaxZoom = 8;
-constexpr size_t kPaletteSize = 768;
+constexpr size_t kPaletteSize = kLumpsPaletteSize;
 constexpr size_t kNamedProblems = 4;  // patch problems named on the line; the rest are counted
 
 // The palette a window draws with, and where it came from.
 struct DisplayPalette {
-    std::array<uint8_t, kPaletteSize> colours{};
+    LumpsPalette colours{};
     const char* source = "";
 };
 
@@ -49,6 +50,7 @@ struct TextureWindow {
     int infoHeight;
     int listWidth;
     POINT minTrackSize;
+    SIZE minArea;  // the picture's area at the smallest tracking size
     RECT area;  // where the picture goes, in client coordinates
 
     // A texture lump's textures, the patch names they were read through, and where the patches
@@ -69,26 +71,23 @@ struct TextureWindow {
     std::vector<uint8_t> bgra;
     int zoom;
     PictureCanvas canvas;
-};
 
-bool PaletteFrom(const WadRecord* wad, DisplayPalette* palette)
-{
-    if (wad == nullptr)
-        return false;
-    const LumpsBytes bytes = LumpsEntryBytes(*wad, PellamGetEntryIndex(wad, "PLAYPAL"));
-    if (bytes.size < kPaletteSize)
-        return false;
-    std::copy(bytes.data, bytes.data + kPaletteSize, palette->colours.begin());
-    return true;
-}
+    // A zoomed picture larger than the area scrolls (ClampScroll); placing is set while the
+    // window shows or hides its scroll bars, whose WM_SIZE then only lays the window out again.
+    POINT scroll;
+    bool placing;
+    bool dragging;
+    POINT dragFrom;  // where the drag started, and the scroll then
+    POINT dragScroll;
+};
 
 // Palette 0 of the document's PLAYPAL, else of the chosen IWAD's, else a ramp of greys.
 DisplayPalette ChooseDisplayPalette()
 {
     DisplayPalette palette;
-    if (PaletteFrom(app.currentWad, &palette)) {
+    if (PaletteZeroOf(app.currentWad, &palette.colours)) {
         palette.source = "this WAD";
-    } else if (PaletteFrom(ChosenIwad(), &palette)) {
+    } else if (PaletteZeroOf(ChosenIwad(), &palette.colours)) {
         palette.source = "IWAD";
     } else {
         for (size_t i = 0; i < kPaletteSize; ++i)
@@ -105,13 +104,22 @@ std::string Format(const char* format, int a, int b)
     return text;
 }
 
+// One patch that could not be drawn: missing or damaged by name, or its index outside PNAMES.
+std::string PatchProblem(const LumpsTexture& texture, const LumpsPatchProblem& problem)
+{
+    const size_t patch = static_cast<size_t>(problem.patch);
+    if (patch < texture.patches.size() && texture.patches[patch].indexOutsidePnames)
+        return "bad patch index " + std::to_string(texture.patches[patch].pnamesIndex);
+    return (problem.missing ? "missing " : "damaged ") + LumpsNameText(problem.name);
+}
+
 // The missing and damaged patches, the first few by name.
-std::string PatchProblems(const std::vector<LumpsPatchProblem>& problems)
+std::string PatchProblems(const LumpsTexture& texture,
+                          const std::vector<LumpsPatchProblem>& problems)
 {
     std::string text;
     for (size_t i = 0; i < problems.size() && i < kNamedProblems; ++i)
-        text += std::string(i == 0 ? "" : ", ") + (problems[i].missing ? "missing " : "damaged ") +
-                LumpsNameText(problems[i].name);
+        text += std::string(i == 0 ? "" : ", ") + PatchProblem(texture, problems[i]);
     if (problems.size() > kNamedProblems)
         text += " and " + std::to_string(problems.size() - kNamedProblems) + " more";
     return text;
@@ -141,7 +149,8 @@ std::string InfoLine(const TextureWindow& w)
     line +=
         std::string("  palette: ") + w.palette.source + "  zoom " + std::to_string(w.zoom) + "x";
     if (texture && !w.problems.empty())
-        line += "  " + PatchProblems(w.problems);
+        line += "  " +
+                PatchProblems(w.textures[static_cast<size_t>(w.shownTexture)], w.problems);
     else if (w.decoded.status == LumpsStatus::damaged)
         line += "  Picture data is damaged: " + w.decoded.reason;
     return line;
@@ -228,10 +237,44 @@ void MakePicture(TextureWindow& w)
         LumpsImageToRgba(w.image, w.palette.colours.data(), kPaletteSize, LumpsChannelOrder::bgra);
 }
 
+// One scroll bar for a zoomed side of size pixels in view pixels of the area: shown at position
+// from while the side is larger, hidden (an empty range) while it fits.
+void SetScrollBar(HWND window, int bar, int size, int view, int from)
+{
+    SCROLLINFO info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    if (size > view) {
+        info.nMax = size - 1;
+        info.nPage = static_cast<UINT>(view);
+        info.nPos = from;
+    }
+    SetScrollInfo(window, bar, &info, TRUE);
+}
+
+// The scroll bars follow the zoomed picture's size. Showing or hiding one changes the area (in
+// the WM_SIZE that it sends), so they are set twice: the second time for the area they left.
+void SetScrollBars(HWND window, TextureWindow& w)
+{
+    w.placing = true;
+    for (int pass = 0; pass < 2; ++pass) {
+        w.scroll = ClampScroll(w.scroll, w.image.width, w.image.height, w.zoom, w.area);
+        SetScrollBar(window, SB_HORZ, w.image.width * w.zoom, w.area.right - w.area.left,
+                     w.scroll.x);
+        SetScrollBar(window, SB_VERT, w.image.height * w.zoom, w.area.bottom - w.area.top,
+                     w.scroll.y);
+    }
+    w.placing = false;
+}
+
 void DrawCanvas(HWND window, TextureWindow& w)
 {
-    DrawPictureCanvas(w.canvas, w.bgra, w.image.width, w.image.height, w.zoom, w.area, w.problems,
-                      w.outlineBrush);
+    SetScrollBars(window, w);
+    // The origin of a picture: where the game puts the thing or the weapon's reference point.
+    const CanvasMarks marks = {w.problems, w.outlineBrush, w.kind == Kind::picture,
+                               {w.image.leftOffset, w.image.topOffset}};
+    DrawPictureCanvas(w.canvas, w.bgra, w.image.width, w.image.height, w.zoom, w.area, w.scroll,
+                      marks);
     if (w.info != nullptr)
         SetWindowTextA(w.info, InfoLine(w).c_str());
     InvalidateRect(window, &w.area, FALSE);
@@ -243,6 +286,25 @@ void ShowPicture(HWND window, TextureWindow& w)
     MakePicture(w);
     w.zoom = FitZoom(w.image.width, w.image.height, w.area);
     DrawCanvas(window, w);
+}
+
+// Whether a texture lump read as read can be shown and edited: read whole, or damaged only in
+// patches whose index names nothing in PNAMES. Those keep their index in a write-back, while a
+// list that left textures out would lose them at the first edit.
+bool CanShowTextures(const LumpsResult& read, LumpsBytes lump,
+                     const std::vector<LumpsTexture>& textures)
+{
+    if (read.status == LumpsStatus::ok)
+        return true;
+    if (read.status == LumpsStatus::refused || lump.size < 4)
+        return false;
+    const uint32_t count = lump.data[0] | lump.data[1] << 8 | lump.data[2] << 16 |
+                           static_cast<uint32_t>(lump.data[3]) << 24;
+    bool badIndex = false;
+    for (const LumpsTexture& texture : textures)
+        for (const LumpsTexturePatch& patch : texture.patches)
+            badIndex = badIndex || patch.indexOutsidePnames;
+    return badIndex && count == textures.size();
 }
 
 // After the document or the chosen IWAD changed: the entry found again and a texture lump read
@@ -258,7 +320,7 @@ void ReadEntryAgain(HWND window, TextureWindow& w, const std::vector<int32_t>* s
     } else if (w.kind == Kind::textures) {
         const LumpsResult read =
             LumpsReadTextureEntry(*app.currentWad, index, ChosenIwad(), &w.pnames, &w.textures);
-        if (read.status != LumpsStatus::ok)
+        if (!CanShowTextures(read, LumpsEntryBytes(*app.currentWad, index), w.textures))
             w.unavailable = EntryName(w.entry) + " can no longer be read. " + read.reason;
     }
     if (w.list != nullptr) {
@@ -276,6 +338,11 @@ void ChangeZoom(HWND window, TextureWindow& w, int step)
     const int zoom = std::clamp(w.zoom + step, 1, kMaxZoom);
     if (zoom == w.zoom)
         return;
+    // The point at the middle of the area stays there.
+    const LONG halfWidth = (w.area.right - w.area.left) / 2;
+    const LONG halfHeight = (w.area.bottom - w.area.top) / 2;
+    w.scroll = {(w.scroll.x + halfWidth) * zoom / w.zoom - halfWidth,
+                (w.scroll.y + halfHeight) * zoom / w.zoom - halfHeight};
     w.zoom = zoom;
     DrawCanvas(window, w);
 }
@@ -299,9 +366,7 @@ bool MakePng(const TextureWindow& w, std::vector<uint8_t>* png)
     png->clear();
     if (!w.unavailable.empty() || w.image.width <= 0 || w.image.height <= 0)
         return false;
-    const std::vector<uint8_t> rgba =
-        LumpsImageToRgba(w.image, w.palette.colours.data(), kPaletteSize);
-    return LumpsEncodePng(rgba, w.image.width, w.image.height, png);
+    return LumpsEncodeIndexedPng(w.image, w.palette.colours, w.kind == Kind::picture, png);
 }
 
 void ExportPicture(HWND window, const TextureWindow& w)
@@ -331,6 +396,76 @@ void SetEditCommands(Kind kind)
     for (UINT command : {IDM_CUT, IDM_COPY, IDM_PASTE, IDM_NEWENTRY, IDM_DELETEENTRY,
                          IDM_RENAMEENTRY, IDM_SELECTALL})
         EnableMenuItem(app.texMenu.menu, command, MF_BYCOMMAND | state);
+    // An image goes into a picture, flat or screen; offsets belong to a picture alone.
+    EnableMenuItem(app.texMenu.menu, IDM_IMPORTPICTURE,
+                   MF_BYCOMMAND | (kind != Kind::textures ? MF_ENABLED : MF_GRAYED));
+    EnableMenuItem(app.texMenu.menu, IDM_OFFSETS,
+                   MF_BYCOMMAND | (kind == Kind::picture ? MF_ENABLED : MF_GRAYED));
+}
+
+bool KindOfEntry(const WadRecord& wad, int32_t index, Kind* kind);
+
+// After the window's own change of its entry: the entry read again (its kind too, which an
+// import may have changed), at the zoom it has, or at the one that fits when refit.
+void ShowOwnChange(HWND window, TextureWindow& w, bool refit)
+{
+    const int32_t index = ResolveEntry(*app.currentWad, w.entry);
+    Kind kind;
+    // A picture's window never becomes a texture list, which has controls of its own.
+    if (index >= 0 && KindOfEntry(*app.currentWad, index, &kind) && kind != Kind::textures)
+        w.kind = kind;
+    SetEditCommands(w.kind);
+    MakePicture(w);
+    if (refit)
+        w.zoom = FitZoom(w.image.width, w.image.height, w.area);
+    DrawCanvas(window, w);
+}
+
+// The commands on the entry that a picture's window shows; false for any other command.
+bool RunPictureCommand(HWND window, TextureWindow& w, int command)
+{
+    if (command != IDM_IMPORTPICTURE && command != IDM_OFFSETS)
+        return false;
+    const int32_t index = w.unavailable.empty() ? ResolveEntry(*app.currentWad, w.entry) : -1;
+    if (Refused(w.kind == Kind::textures || index < 0,
+                "Unable to change it. This window shows no picture of the WAD.", MB_ICONWARNING))
+        return true;
+    // After the dialog the window is drawn anew, when it is still there.
+    if (command == IDM_IMPORTPICTURE && ImportPictureInto(window, index) && IsWindow(window))
+        ShowOwnChange(window, w, true);
+    if (command == IDM_OFFSETS && ChangeOffsetsOf(window, {index}) && IsWindow(window))
+        ShowOwnChange(window, w, false);
+    return true;
+}
+
+// Ctrl+arrow keys move the origin of the picture shown by one pixel, with Shift by eight: the
+// cross goes the arrow's way. False for any other key.
+bool NudgeShownOffsets(HWND window, TextureWindow& w, WPARAM key)
+{
+    if (GetKeyState(VK_CONTROL) >= 0 || w.kind != Kind::picture || !w.unavailable.empty())
+        return false;
+    const int32_t step = GetKeyState(VK_SHIFT) < 0 ? 8 : 1;
+    int32_t dx = 0, dy = 0;
+    switch (key) {
+    case VK_LEFT:
+        dx = -step;
+        break;
+    case VK_RIGHT:
+        dx = step;
+        break;
+    case VK_UP:
+        dy = -step;
+        break;
+    case VK_DOWN:
+        dy = step;
+        break;
+    default:
+        return false;
+    }
+    const int32_t index = ResolveEntry(*app.currentWad, w.entry);
+    if (index >= 0 && NudgeOffsets(window, index, dx, dy))
+        ShowOwnChange(window, w, false);
+    return true;
 }
 
 void OnCommand(HWND window, TextureWindow& w, WPARAM wParam, LPARAM lParam)
@@ -358,6 +493,8 @@ void OnCommand(HWND window, TextureWindow& w, WPARAM wParam, LPARAM lParam)
             SendMessageA(w.list, LB_SETSEL, TRUE, -1);
         return;
     }
+    if (RunPictureCommand(window, w, command))
+        return;
     const int32_t index = ResolveEntry(*app.currentWad, w.entry);
     if (w.list == nullptr || !w.unavailable.empty() || index < 0)
         return;
@@ -378,11 +515,10 @@ void ComputeLayout(HWND window, TextureWindow& w)
     w.infoHeight = lineHeight * 3 / 2;
     w.listWidth = w.kind == Kind::textures ? GetSystemMetrics(SM_CXVSCROLL) + 10 * charWidth : 0;
     // The smallest area shows a 320x200 screen at 1x.
-    const int areaWidth = std::max(64 * charWidth, 320);
-    const int areaHeight = std::max(16 * lineHeight, 200);
+    w.minArea = {std::max(64 * charWidth, 320), std::max(16 * lineHeight, 200)};
     RECT outer = {0, 0,
-                  kMargin + (w.listWidth > 0 ? w.listWidth + kMargin : 0) + areaWidth + kMargin,
-                  w.infoHeight + 2 * kMargin + areaHeight + kMargin};
+                  kMargin + (w.listWidth > 0 ? w.listWidth + kMargin : 0) + w.minArea.cx + kMargin,
+                  w.infoHeight + 2 * kMargin + w.minArea.cy + kMargin};
     AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)), FALSE,
                        static_cast<DWORD>(GetWindowLongA(window, GWL_EXSTYLE)));
     w.minTrackSize = {outer.right - outer.left, outer.bottom - outer.top};
@@ -401,6 +537,9 @@ void PlaceControls(HWND window, TextureWindow& w, int clientWidth, int clientHei
     }
     w.area = {areaLeft, top, std::max(areaLeft, clientWidth - kMargin),
               std::max(top, clientHeight - kMargin)};
+    InvalidateRect(window, nullptr, FALSE);
+    if (w.placing)
+        return;  // the scroll bars came or went: the drawing follows when they are set
     w.zoom = FitZoom(w.image.width, w.image.height, w.area);
     DrawCanvas(window, w);
 }
@@ -455,7 +594,7 @@ bool OnCreate(HWND window, LPARAM lParam)
     if (w->kind == Kind::textures) {
         const LumpsResult read =
             LumpsReadTextureEntry(wad, index, ChosenIwad(), &w->pnames, &w->textures);
-        if (read.status != LumpsStatus::ok) {
+        if (!CanShowTextures(read, LumpsEntryBytes(wad, index), w->textures)) {
             Tell(app.frameWnd, "Cannot show " + EntryName(w->entry) + ". " + read.reason,
                  MB_ICONWARNING);
             return false;
@@ -485,10 +624,72 @@ bool OnCreate(HWND window, LPARAM lParam)
         w->shownTexture = TextureToShow(*w);
     }
     MakePicture(*w);
+    // Large enough to show the picture whole at 1:1 (the WM_SIZE places the controls).
+    OpenAtSize(window, {w->minTrackSize.x + std::max<LONG>(0, w->image.width - w->minArea.cx),
+                        w->minTrackSize.y + std::max<LONG>(0, w->image.height - w->minArea.cy)});
     RECT client;
     GetClientRect(window, &client);
     PlaceControls(window, *w, client.right, client.bottom);
     return true;
+}
+
+// A scroll bar's request: lines of 16 pixels, pages of the area, the thumb where it is dragged.
+void OnScroll(HWND window, TextureWindow& w, int bar, WORD request)
+{
+    SCROLLINFO info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+    GetScrollInfo(window, bar, &info);
+    LONG& position = bar == SB_HORZ ? w.scroll.x : w.scroll.y;
+    const LONG page = static_cast<LONG>(info.nPage);
+    switch (request) {
+    case SB_LINELEFT:
+        position -= 16;
+        break;
+    case SB_LINERIGHT:
+        position += 16;
+        break;
+    case SB_PAGELEFT:
+        position -= page;
+        break;
+    case SB_PAGERIGHT:
+        position += page;
+        break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+        position = info.nTrackPos;
+        break;
+    case SB_LEFT:
+        position = 0;
+        break;
+    case SB_RIGHT:
+        position = info.nMax;
+        break;
+    default:
+        return;
+    }
+    DrawCanvas(window, w);
+}
+
+// Dragging with the left button moves a picture larger than its area with the pointer.
+void OnDrag(HWND window, TextureWindow& w, UINT message, LPARAM lParam)
+{
+    const POINT at = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    if (message == WM_LBUTTONDOWN && PtInRect(&w.area, at)) {
+        SetCapture(window);
+        w.dragging = true;
+        w.dragFrom = at;
+        w.dragScroll = w.scroll;
+    } else if (message == WM_MOUSEMOVE && w.dragging) {
+        const POINT scroll = {w.dragScroll.x - (at.x - w.dragFrom.x),
+                              w.dragScroll.y - (at.y - w.dragFrom.y)};
+        if (scroll.x != w.scroll.x || scroll.y != w.scroll.y) {
+            w.scroll = scroll;
+            DrawCanvas(window, w);
+        }
+    } else if (message == WM_LBUTTONUP && w.dragging) {
+        ReleaseCapture();
+    }
 }
 
 void OnPaint(HWND window, const TextureWindow& w)
@@ -551,8 +752,25 @@ LRESULT CALLBACK TextureWindowProc(HWND window, UINT message, WPARAM wParam, LPA
         }
         return -1;
     case WM_KEYDOWN:
+        if (w != nullptr && NudgeShownOffsets(window, *w, wParam))
+            return 0;
         if (w != nullptr && ZoomStep(wParam) != 0)
             ChangeZoom(window, *w, ZoomStep(wParam));
+        break;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+        if (w != nullptr)
+            OnScroll(window, *w, message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wParam));
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+        if (w != nullptr)
+            OnDrag(window, *w, message, lParam);
+        break;
+    case WM_CAPTURECHANGED:
+        if (w != nullptr)
+            w->dragging = false;
         break;
     case WM_COMMAND:
         if (w != nullptr)

@@ -18,6 +18,6 @@ LRESULT CALLBACK TextureWindowProc(HWND window, UINT message, WPARAM wParam, LPA
 int ShownZoom(HWND window);
 
 // The PNG file that Export Picture writes for what the window shows: the picture or the selected
-// texture, RGBA through the window's palette, alpha 0 where there is no pixel. False when the
-// window shows none.
+// texture, 8-bit in the window's palette, transparent where there is no pixel, with a picture's
+// offsets (LumpsEncodeIndexedPng). False when the window shows none.
 bool ShownPicturePng(HWND window, std::vector<uint8_t>* png);

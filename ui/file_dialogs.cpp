@@ -23,6 +23,9 @@ const char kPaletteFilter[] =
 const char kPaletteExportFilter[] =
     "JASC-PAL Palette (*.PAL)\0*.pal\0Raw Palette, 768 Bytes (*.LMP)\0*.lmp\0";
 const char kPngFilter[] = "PNG image (*.png)\0*.png\0";
+const char kImageFilter[] =
+    "Images (*.png, *.bmp, *.tga, *.gif, *.jpg)\0*.png;*.bmp;*.tga;*.gif;*.jpg;*.jpeg\0"
+    "All Files (*.*)\0*.*\0";
 const char kTextFilter[] = "Text Files (*.TXT)\0*.txt\0All Files (*.*)\0*.*\0";
 const char kSoundImportFilter[] =
     "Sounds and Music (*.WAV, *.MID, *.MUS)\0*.wav;*.mid;*.midi;*.mus\0All Files (*.*)\0*.*\0";
@@ -136,6 +139,12 @@ bool ChoosePictureToExport(char* path)
 {
     return RunFileDialog(Kind::Save, path, kPngFilter, "png", "Export Picture", kSaveFlags,
                          "Error saving file");
+}
+
+bool ChoosePictureToImport(char* path)
+{
+    return RunFileDialog(Kind::Open, path, kImageFilter, "png", "Import Picture", kOpenFlags,
+                         "Could not open file");
 }
 
 bool ChooseTextToImport(char* path)

@@ -20,6 +20,7 @@ bool ChoosePaletteToImport(char* path);
 // raw: the file type chosen in the dialog, true for 768 raw bytes, false for JASC-PAL.
 bool ChoosePaletteToExport(char* path, bool* raw);
 bool ChoosePictureToExport(char* path);
+bool ChoosePictureToImport(char* path);
 bool ChooseTextToImport(char* path);
 bool ChooseTextToExport(char* path);
 // A WAV, MIDI or MUS file to import into a sound entry.

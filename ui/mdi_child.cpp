@@ -1,5 +1,6 @@
 #include "ui/mdi_child.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "ui/menus.h"
@@ -30,6 +31,14 @@ HWND CreateEntryWindow(const char* className, const EntryRef& entry)
 const EntryRef* CreatedEntry(LPARAM createLParam)
 {
     return reinterpret_cast<const EntryRef*>(MdiCreateParam(createLParam));
+}
+
+void OpenAtSize(HWND child, SIZE outer)
+{
+    RECT room;
+    GetClientRect(app.mdiClient, &room);
+    MoveWindow(child, 0, 0, std::min(outer.cx, room.right), std::min(outer.cy, room.bottom),
+               FALSE);
 }
 
 HWND CreateChildControl(HWND child, const char* className, DWORD style, int id, int x, int y,

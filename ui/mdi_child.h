@@ -41,6 +41,11 @@ Record* AttachEntryRecord(HWND window, LPARAM createLParam)
     return &record;
 }
 
+// An entry window's size as it opens, from its WM_CREATE: outer (the window's size that shows its
+// content) cut to the MDI client's client area, at its top left. The window's smallest tracking
+// size still holds when the client area is smaller.
+void OpenAtSize(HWND child, SIZE outer);
+
 // A control of a child window, without text, at that place in the child's client area.
 HWND CreateChildControl(HWND child, const char* className, DWORD style, int id, int x, int y,
                         int width, int height);

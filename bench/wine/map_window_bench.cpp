@@ -119,10 +119,34 @@ Spread Measure(const std::function<void()>& action, const std::function<void()>&
     return {Median(times), *lowest, *highest};
 }
 
-void Report(const char* label, const Spread& spread)
+// The floor, measured in the same run: a StretchDIBits of a 32-bit picture of the window's
+// client size to the window, one copy of what a repaint shows.
+Spread MeasureStretchFloor(HWND window)
 {
-    std::printf("  %-54s %8.2f %8.2f %8.2f\n", label, spread.median, spread.lowest,
-                spread.highest);
+    RECT client;
+    GetClientRect(window, &client);
+    std::vector<uint32_t> pixels(static_cast<size_t>(client.right) * client.bottom, 0x00182024);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = client.right;
+    info.bmiHeader.biHeight = -client.bottom;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    HDC dc = GetDC(window);
+    const Spread floor = Measure([&] {
+        StretchDIBits(dc, 0, 0, client.right, client.bottom, 0, 0, client.right, client.bottom,
+                      pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+        GdiFlush();
+    });
+    ReleaseDC(window, dc);
+    return floor;
+}
+
+// One row: median, lowest and highest, and the median against the floor's.
+void Report(const char* label, const Spread& spread, const Spread& floor)
+{
+    std::printf("  %-54s %8.2f %8.2f %8.2f %7.1fx\n", label, spread.median, spread.lowest,
+                spread.highest, spread.median / floor.median);
     std::fflush(stdout);
 }
 
@@ -153,13 +177,37 @@ void MeasureMap(const char* label)
     char info[256] = "";
     GetWindowTextA(GetDlgItem(map, IDC_MAPINFO), info, sizeof info);
     GetClientRect(map, &client);
-    std::printf("\n%s, %s; window client %ldx%ld (ms: median, lowest, highest of %d)\n", label,
-                info, client.right, client.bottom, kRuns);
+    std::printf("\n%s, %s; window client %ldx%ld (ms: median, lowest, highest of %d; the "
+                "median against the floor's)\n",
+                label, info, client.right, client.bottom, kRuns);
 
-    Report("full repaint at the fit", Measure([&] { Repaint(map); }));
+    const Spread floor = MeasureStretchFloor(map);
+    Report("floor: a StretchDIBits of the window's client size", floor, floor);
+    Report("repaint at the fit, the view unchanged", Measure([&] { Repaint(map); }), floor);
+    // The view changed before each run: the plan drawn again, at the fit and at 8x.
+    int nudge = 0;
+    const auto resize = [&] {
+        const int by = (nudge++ % 2 == 0) ? 1 : -1;
+        RECT outer;
+        GetWindowRect(map, &outer);
+        SetWindowPos(map, nullptr, 0, 0, outer.right - outer.left + by, outer.bottom - outer.top,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ValidateRect(map, nullptr);
+    };
+    Report("repaint at the fit after a change of size", Measure([&] { Repaint(map); }, resize),
+           floor);
     for (int i = 0; i < kStepsToEight; ++i)
         Key(map, VK_ADD);
-    Report("full repaint at 8x (around the centre)", Measure([&] { Repaint(map); }));
+    Report("repaint at 8x (around the centre), the view unchanged",
+           Measure([&] { Repaint(map); }), floor);
+    Report("repaint at 8x after a pan of one pixel", Measure([&] { Repaint(map); }, [&] {
+               const POINT at = {client.right / 2, client.bottom / 2};
+               SendMessageA(map, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+               SendMessageA(map, WM_MOUSEMOVE, MK_LBUTTON,
+                            MAKELPARAM(at.x + (nudge++ % 2 == 0 ? 1 : -1), at.y));
+               SendMessageA(map, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+               ValidateRect(map, nullptr);
+           }), floor);
     Key(map, VK_HOME);
     // A wheel notch over the plan's centre, in and out in turn, and the repaint it causes.
     POINT centre = {client.right / 2, client.bottom / 2};
@@ -170,26 +218,33 @@ void MeasureMap(const char* label)
                SendMessageA(map, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(delta)),
                             MAKELPARAM(centre.x, centre.y));
                UpdateWindow(map);
-           }));
-    Report("read again after a change, and repaint", Measure([&] {
+           }), floor);
+    Report("read again after a change elsewhere, and repaint", Measure([&] {
                SendMessageA(map, MSG_DOCUMENT_CHANGED,
                             static_cast<WPARAM>(DocumentChange::lump), 0);
                UpdateWindow(map);
-           }));
+           }), floor);
+    // The first vertex moved by a unit and back in turn, in place: the plan is drawn anew.
+    const int32_t vertexes = marker + 4;
+    Report("read again after a change of the map, and repaint", Measure([&] {
+               SendMessageA(map, MSG_DOCUMENT_CHANGED,
+                            static_cast<WPARAM>(DocumentChange::lump), 0);
+               UpdateWindow(map);
+           }, [&] { app.currentWad->lumpData[static_cast<size_t>(vertexes)][0] ^= 1; }), floor);
     // From the map window, active again before each run (untimed).
     Report("Select All: selected and shown in the directory window", Measure(
                [&] {
                    SendMessageA(app.frameWnd, WM_COMMAND, MAKEWPARAM(IDM_SELECTALL, 0), 0);
                    UpdateWindow(app.dirWnd);
                },
-               [&] { ActivateChild(map); }));
+               [&] { ActivateChild(map); }), floor);
     Report("  of which the selection alone (MSG_SELECT_ENTRIES)", Measure(
                [&] {
                    SendMessageA(app.dirWnd, MSG_SELECT_ENTRIES, static_cast<WPARAM>(marker),
                                 static_cast<LPARAM>(marker + 11));
                    UpdateWindow(app.dirWnd);
                },
-               [&] { SendMessageA(app.dirWnd, MSG_SELECT_ENTRIES, 0, 1); }));
+               [&] { SendMessageA(app.dirWnd, MSG_SELECT_ENTRIES, 0, 1); }), floor);
     SendMessageA(app.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(map), 0);
     Pump();
 }

@@ -293,6 +293,12 @@ enum class LumpsThingKind : uint8_t {
 // The kind of a Doom or Doom II thing type, for colouring; other for anything unknown.
 LumpsThingKind LumpsThingKindOf(int32_t type);
 
+constexpr int32_t kLumpsDefaultThingRadius = 20;
+
+// The radius in map units of a Doom or Doom II thing type, as the game gives it;
+// kLumpsDefaultThingRadius, the radius of most things, for any type it does not know.
+int32_t LumpsThingRadius(int32_t type);
+
 // ---- ENDOOM
 
 constexpr int32_t kLumpsEndoomColumns = 80;

@@ -159,13 +159,49 @@ constexpr ThingKindRow kThingKinds[] = {
     {3006, kMonster},
 };
 
+// The row of a table sorted by type for that type; null when it has none.
+template <typename Row, size_t N>
+const Row* FindThingRow(const Row (&table)[N], int32_t type)
+{
+    const Row* row = std::lower_bound(std::begin(table), std::end(table), type,
+                                      [](const Row& r, int32_t wanted) { return r.type < wanted; });
+    return row != std::end(table) && row->type == type ? row : nullptr;
+}
+
 }  // namespace
 
 LumpsThingKind LumpsThingKindOf(int32_t type)
 {
-    const ThingKindRow* end = std::end(kThingKinds);
-    const ThingKindRow* row = std::lower_bound(
-        std::begin(kThingKinds), end, type,
-        [](const ThingKindRow& r, int32_t wanted) { return r.type < wanted; });
-    return row != end && row->type == type ? row->kind : LumpsThingKind::other;
+    const ThingKindRow* row = FindThingRow(kThingKinds, type);
+    return row != nullptr ? row->kind : LumpsThingKind::other;
+}
+
+namespace {
+
+struct ThingRadiusRow {
+    int16_t type;
+    int16_t radius;
+};
+
+// The Doom and Doom II thing types whose radius is not the default, sorted by type: the players
+// and the lost soul, the larger monsters, the barrel, and the columns, trees, torches, lamps and
+// hanging bodies of 16.
+constexpr ThingRadiusRow kThingRadii[] = {
+    {1, 16},    {2, 16},    {3, 16},    {4, 16},    {7, 128},   {11, 16},   {16, 40},
+    {25, 16},   {26, 16},   {27, 16},   {28, 16},   {29, 16},   {30, 16},   {31, 16},
+    {32, 16},   {33, 16},   {35, 16},   {36, 16},   {37, 16},   {41, 16},   {42, 16},
+    {43, 16},   {44, 16},   {45, 16},   {46, 16},   {47, 16},   {48, 16},   {49, 16},
+    {50, 16},   {51, 16},   {52, 16},   {53, 16},   {54, 32},   {55, 16},   {56, 16},
+    {57, 16},   {58, 30},   {59, 16},   {60, 16},   {61, 16},   {62, 16},   {63, 16},
+    {67, 48},   {68, 64},   {69, 24},   {70, 16},   {71, 31},   {72, 16},   {73, 16},
+    {74, 16},   {75, 16},   {76, 16},   {77, 16},   {78, 16},   {85, 16},   {86, 16},
+    {88, 16},   {2028, 16}, {2035, 10}, {3002, 30}, {3003, 24}, {3005, 31}, {3006, 16},
+};
+
+}  // namespace
+
+int32_t LumpsThingRadius(int32_t type)
+{
+    const ThingRadiusRow* row = FindThingRow(kThingRadii, type);
+    return row != nullptr ? row->radius : kLumpsDefaultThingRadius;
 }

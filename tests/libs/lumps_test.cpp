@@ -754,6 +754,17 @@ TEST(LumpsThingKindOf, ClassifiesDoomAndDoomIIThings)
         EXPECT_EQ(LumpsThingKindOf(c.type), c.kind) << "type " << c.type;
 }
 
+TEST(LumpsThingRadius, GivesDoomsRadiiAndTheDefaultForUnknownTypes)
+{
+    const std::pair<int32_t, int32_t> cases[] = {
+        {1, 16},   {11, 16},  {3004, 20}, {3006, 16}, {3002, 30}, {3005, 31}, {3003, 24},
+        {69, 24},  {67, 48},  {68, 64},   {16, 40},   {7, 128},   {2035, 10}, {54, 32},
+        {48, 16},  {2001, 20}, {2011, 20}, {5, 20},   {0, 20},    {-1, 20},   {32000, 20},
+    };
+    for (const auto& [type, radius] : cases)
+        EXPECT_EQ(LumpsThingRadius(type), radius) << "type " << type;
+}
+
 TEST(LumpsEndoom, ReadsCellsAndWritesBackTheSameBytes)
 {
     Bytes bytes(4000);

@@ -273,7 +273,7 @@ int ExitCode()
 void Pump()
 {
     MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
             session.quit = true;
             session.quitCode = static_cast<int>(msg.wParam);

@@ -303,6 +303,78 @@ TEST_F(EndoomTest, OpensFreedoomsScreenByDoubleClickAsDosShowedIt)
     EXPECT_EQ(app.docSaved, 1);
 }
 
+// The block and shade characters fill their 8x16 cells edge to edge, without smoothing: stacked
+// in a column of three rows, the upper and lower halves and the full block cover exactly their
+// scan lines, and each shade has text pixels on every scan line, so that no seam runs between
+// rows.
+TEST_F(EndoomTest, BlocksAndShadesFillTheirCellsWithoutSeamsBetweenRows)
+{
+    struct Case {
+        uint8_t character;
+        const char* name;
+        int foreMin, foreMax;  // text pixels per scan line
+        int firstLine, lastLine;  // the scan lines that have any
+    };
+    const Case cases[] = {
+        {0xDB, "full block", 8, 8, 0, 15},      {0xDF, "upper half", 8, 8, 0, 7},
+        {0xDC, "lower half", 8, 8, 8, 15},      {0xDD, "left half", 4, 4, 0, 15},
+        {0xDE, "right half", 4, 4, 0, 15},      {0xB0, "light shade", 1, 3, 0, 15},
+        {0xB1, "medium shade", 3, 5, 0, 15},    {0xB2, "dark shade", 5, 7, 0, 15},
+    };
+    // Column 2 * i holds case i in rows 0 to 2, white on blue.
+    std::vector<uint8_t> screen(kScreenBytes);
+    for (size_t i = 0; i < kScreenBytes; i += 2) {
+        screen[i] = ' ';
+        screen[i + 1] = 0x1F;
+    }
+    for (size_t i = 0; i < std::size(cases); ++i)
+        for (int row = 0; row < 3; ++row)
+            screen[CharAt({static_cast<int>(2 * i), row})] = cases[i].character;
+    HWND editor = OpenScreen(screen);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(cell_.cx, 8);
+    ASSERT_EQ(cell_.cy, 16);
+    const Capture shot(editor);
+    const COLORREF fore = kVga[15], back = kVga[1];
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        for (int row = 0; row < 3; ++row) {
+            const RECT r = CellRect({static_cast<int>(2 * i), row});
+            for (int line = 0; line < 16; ++line) {
+                int count = 0;
+                for (int x = r.left; x < r.right; ++x) {
+                    const COLORREF pixel = shot.At(x, r.top + line);
+                    ASSERT_TRUE(pixel == fore || pixel == back)
+                        << c.name << ": a smoothed pixel in row " << row << ", line " << line;
+                    count += pixel == fore;
+                }
+                if (line < c.firstLine || line > c.lastLine)
+                    EXPECT_EQ(count, 0) << c.name << ", row " << row << ", line " << line;
+                else
+                    EXPECT_TRUE(count >= c.foreMin && count <= c.foreMax)
+                        << c.name << ", row " << row << ", line " << line << ": " << count
+                        << " text pixels";
+            }
+        }
+    }
+}
+
+// A character that code page 437 lacks types nothing (and beeps): no cell, no caret, no change.
+TEST_F(EndoomTest, ACharacterOutsideCodePage437TypesNothing)
+{
+    HWND editor = OpenScreen(std::vector<uint8_t>(kScreenBytes, 0x07));
+    ASSERT_NE(editor, nullptr);
+    Click(editor, {3, 4});
+    for (wchar_t typed : {L'\u0436', L'\u4E2D', L'\u20AC'}) {
+        PostMessageW(GetFocus(), WM_CHAR, typed, 1);
+        Pump();
+        EXPECT_EQ(Lump(), original) << "U+" << std::hex << int{typed};
+        EXPECT_EQ(app.docSaved, 1);
+    }
+    Type("a");
+    EXPECT_EQ(Lump()[CharAt({3, 4})], 'a') << "the caret stayed in its cell";
+}
+
 // Each edit changes exactly its bytes of the entry and marks the document changed; Save As
 // writes them, and everything else as it was.
 TEST_F(EndoomTest, TypingColoursBlinkAndErasingChangeExactlyTheirBytesAndAreSaved)

@@ -10,6 +10,7 @@
 
 #include "dirwin/entry_list.h"
 #include "fosker.h"
+#include "lumps.h"
 #include "map/map_window.h"
 #include "pellam.h"
 #include "resource.h"
@@ -123,10 +124,14 @@ struct Projection {
     double Y(double y) const { return top + height / 2 - (y - centreY) * scale; }
 };
 
+struct ReadThing {
+    int x, y, type;
+};
+
 struct ReadMap {
     std::vector<std::pair<int, int>> vertices;
     std::vector<std::pair<int, int>> lines;
-    std::vector<std::pair<int, int>> things;
+    std::vector<ReadThing> things;
 };
 
 ReadMap ReadMapBytes(int marker)
@@ -148,7 +153,8 @@ ReadMap ReadMapBytes(int marker)
         map.lines.push_back({U16(lineBytes + at), U16(lineBytes + at + 2)});
     const auto [thingBytes, thingSize] = lump("THINGS");
     for (size_t at = 0; at + 10 <= thingSize; at += 10)
-        map.things.push_back({S16(thingBytes + at), S16(thingBytes + at + 2)});
+        map.things.push_back(
+            {S16(thingBytes + at), S16(thingBytes + at + 2), S16(thingBytes + at + 6)});
     return map;
 }
 
@@ -325,8 +331,10 @@ PixelCheck CheckPixels(const Shot& shot, const Plan& plan, const ReadMap& map, c
             const bool nearLine = std::any_of(segments.begin(), segments.end(), [&](const Segment& s) {
                 return Distance(x, y, s) < 3;
             });
+            // A thing is a square of its size, never less than 3 pixels.
             const bool nearThing = std::any_of(map.things.begin(), map.things.end(), [&](const auto& t) {
-                return std::abs(p.X(t.first) - x) < 5 && std::abs(p.Y(t.second) - y) < 5;
+                const double reach = std::max(3.0, 2 * LumpsThingRadius(t.type) * p.scale) / 2 + 2;
+                return std::abs(p.X(t.x) - x) < reach && std::abs(p.Y(t.y) - y) < reach;
             });
             if (nearLine || nearThing)
                 continue;
@@ -557,22 +565,18 @@ TEST_F(MapWindowTest, TheWheelZoomsAroundThePointerDraggingPansHomeFitsAndPlusAn
     const Shot fitted = Capture(map);
     const Plan plan = FindPlan(fitted);
     const Projection p = FitProjection(ReadMapBytes(0), plan.rect);
-    // The marks on the plan: the centre of each 5x5 square of one colour, the monster first.
+    // The marks on the plan: the centre of the square of each thing's colour, the monster first.
     const auto marks = [&](const Shot& shot) {
         std::vector<POINT> found;
         for (COLORREF wanted : {fitted.At(Pixel(p.X(400)), Pixel(p.Y(400))),
                                 fitted.At(Pixel(p.X(700)), Pixel(p.Y(600)))}) {
-            POINT mark = {-1, -1};
-            for (int y = plan.rect.top + 2; y < plan.rect.bottom - 2; ++y)
-                for (int x = plan.rect.left + 2; x < plan.rect.right - 2; ++x) {
-                    bool square = true;
-                    for (int dy = -2; dy <= 2 && square; ++dy)
-                        for (int dx = -2; dx <= 2 && square; ++dx)
-                            square = shot.At(x + dx, y + dy) == wanted;
-                    if (square)
-                        mark = {x, y};
-                }
-            found.push_back(mark);
+            RECT box = {LONG_MAX, LONG_MAX, -1, -1};
+            for (int y = plan.rect.top; y < plan.rect.bottom; ++y)
+                for (int x = plan.rect.left; x < plan.rect.right; ++x)
+                    if (shot.At(x, y) == wanted)
+                        box = {std::min<LONG>(box.left, x), std::min<LONG>(box.top, y),
+                               std::max<LONG>(box.right, x + 1), std::max<LONG>(box.bottom, y + 1)};
+            found.push_back({(box.left + box.right) / 2, (box.top + box.bottom) / 2});
         }
         return found;
     };
@@ -710,7 +714,9 @@ TEST_F(MapWindowTest, TheWindowFollowsEditsOfItsMapInTheDirectoryWindow)
         ASSERT_TRUE(IsWindow(map));
         EXPECT_EQ(Info(map), c.info);
         // The row of the square's bottom line, far below the message in the plan's middle: drawn
-        // while the map is, empty when the window shows a warning instead.
+        // while the map is, empty when the window shows a warning instead. The map window in
+        // front, so that the directory window covers none of it.
+        ActivateChild(map);
         const Shot after = Capture(map);
         const bool drawn = c.info.find("lines") != std::string::npos;
         const int bottom = Pixel(fit.Y(0));
@@ -721,6 +727,12 @@ TEST_F(MapWindowTest, TheWindowFollowsEditsOfItsMapInTheDirectoryWindow)
             EXPECT_GT(stale, 0);
         else
             EXPECT_EQ(stale, 0);
+        // A map drawn anew shows the edited lumps, nothing kept of the picture before.
+        if (drawn) {
+            const PixelCheck check = CheckPixels(after, plan, ReadMapBytes(Find("MAP01")), fit);
+            EXPECT_EQ(check.linesMissing, 0);
+            EXPECT_EQ(check.strayPixels, 0);
+        }
         // Without its map the window's commands refuse, saying why.
         if (c.info.rfind("MAP01 is no longer", 0) == 0) {
             ActivateChild(map);
@@ -772,6 +784,108 @@ TEST_F(MapWindowTest, SelectAllSelectsTheWholeMapInTheDirectoryWindowAndOpensItW
     EXPECT_EQ(Active(), app.dirWnd);
     EXPECT_EQ(SelectedEntries(List()).Count(), 6);
     EXPECT_EQ(FirstSelected(List()), 7);
+}
+
+// After Select All the directory window shows the whole map, also when it stood below the
+// entries in view: every one of its entries lies in the list's visible rows.
+TEST_F(MapWindowTest, SelectAllScrollsTheWholeMapIntoView)
+{
+    Start();
+    std::vector<FixtureEntry> entries;
+    for (int i = 0; i < 300; ++i)
+        entries.push_back({"F" + std::to_string(i), Bytes(1)});
+    OpenFixtureDocument(Joined(Joined(entries, SquareMap("MAP01")), entries));
+    HWND map = OpenFromList(300);
+    SendMessageA(List(), LB_SETTOPINDEX, 0, 0);
+    for (int first : {0, 600}) {
+        SCOPED_TRACE("the list's top at " + std::to_string(first));
+        ActivateChild(map);
+        SendMessageA(List(), LB_SETTOPINDEX, static_cast<WPARAM>(first), 0);
+        PressKey('A', true);
+        ASSERT_EQ(Active(), app.dirWnd);
+        RECT client;
+        GetClientRect(List(), &client);
+        const int itemHeight = static_cast<int>(SendMessageA(List(), LB_GETITEMHEIGHT, 0, 0));
+        const int rows = client.bottom / itemHeight;
+        const int top = static_cast<int>(SendMessageA(List(), LB_GETTOPINDEX, 0, 0));
+        ASSERT_GE(rows, 6);
+        EXPECT_LE(top, 300);
+        EXPECT_GE(top + rows, 306);
+        EXPECT_EQ(SelectedEntries(List()).Count(), 6);
+    }
+}
+
+// At the fit each thing is a square of its size on the map, its radius by its type, but never
+// less than 3 pixels; a thing of less than a pixel is not drawn.
+TEST_F(MapWindowTest, ThingsAreDrawnAtTheirRadiusNeverSmallerThanAFewPixels)
+{
+    const struct {
+        const char* label;
+        int side;  // of the square map, the thing at its centre
+        int type;
+    } cases[] = {
+        {"a spider mastermind", 1024, 7},
+        {"a barrel", 1024, 2035},
+        {"an imp on a large map, at 3 pixels", 8000, 3001},
+        {"a barrel of less than a pixel", 32000, 2035},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Restart();
+        Start();
+        const int side = c.side;
+        OpenFixtureDocument(MapFixture("MAP01", {{0, 0}, {side, 0}, {side, side}, {0, side}},
+                                       {{0, 1}, {1, 2}, {2, 3}, {3, 0}},
+                                       {{side / 2, side / 2, c.type}}));
+        HWND map = OpenFromList(0);
+        const Shot shot = Capture(map);
+        const Plan plan = FindPlan(shot);
+        const Projection p = FitProjection(ReadMapBytes(0), plan.rect);
+        const double size = 2 * LumpsThingRadius(c.type) * p.scale;
+        // The pixels of the thing's colour: the ones that are neither background nor line.
+        const COLORREF line = shot.At(Pixel(p.X(side / 2)), Pixel(p.Y(0)));
+        RECT box = {LONG_MAX, LONG_MAX, -1, -1};
+        for (int y = plan.rect.top; y < plan.rect.bottom; ++y)
+            for (int x = plan.rect.left; x < plan.rect.right; ++x) {
+                const COLORREF pixel = shot.At(x, y);
+                if (pixel != plan.background && pixel != line)
+                    box = {std::min<LONG>(box.left, x), std::min<LONG>(box.top, y),
+                           std::max<LONG>(box.right, x + 1), std::max<LONG>(box.bottom, y + 1)};
+            }
+        if (size < 1) {
+            EXPECT_EQ(box.right, -1) << "drawn at " << size << " pixels";
+            continue;
+        }
+        const double expected = std::max(3.0, size);
+        EXPECT_NEAR(box.right - box.left, expected, 1.5);
+        EXPECT_NEAR(box.bottom - box.top, expected, 1.5);
+        EXPECT_NEAR((box.left + box.right) / 2.0, p.X(side / 2), 1);
+        EXPECT_NEAR((box.top + box.bottom) / 2.0, p.Y(side / 2), 1);
+    }
+}
+
+// Zoomed in around the centre, a thing beside the centre's row lies past the plan's left or right
+// edge, and one above or below its column past the top or bottom: none is drawn, nothing else
+// changes.
+TEST_F(MapWindowTest, ThingsBeyondAnEdgeOfThePlanAreNotDrawn)
+{
+    Start();
+    OpenFixtureDocument(MapFixture("MAP01", {{0, 0}, {1024, 0}, {1024, 1024}, {0, 1024}},
+                                   {{0, 1}, {1, 2}, {2, 3}, {3, 0}},
+                                   {{100, 512, 3004}, {924, 512, 3004}, {512, 100, 3004},
+                                    {512, 924, 3004}}));
+    HWND map = OpenFromList(0);
+    const Shot fitted = Capture(map);
+    const Plan plan = FindPlan(fitted);
+    const Projection p = FitProjection(ReadMapBytes(0), plan.rect);
+    const COLORREF monster = fitted.At(Pixel(p.X(100)), Pixel(p.Y(512)));
+    for (int i = 0; i < 12; ++i)
+        PressKey(VK_ADD);
+    const Shot zoomed = Capture(map);
+    for (int y = plan.rect.top; y < plan.rect.bottom; ++y)
+        for (int x = plan.rect.left; x < plan.rect.right; ++x)
+            ASSERT_NE(zoomed.At(x, y), monster) << "a thing drawn at " << x << "," << y;
+    EXPECT_TRUE(Shown().empty());
 }
 
 // Copy, then Paste in the directory window; Cut; Paste over a map, refused, declined and done;

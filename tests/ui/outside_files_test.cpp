@@ -12,9 +12,11 @@
 #include "app/frame_window.h"
 #include "dirwin/dir_window.h"
 #include "endoom/endoom_window.h"
+#include "lumps.h"
 #include "map/map_window.h"
 #include "pellam.h"
 #include "resource.h"
+#include "tests/libs/image_fixtures.h"
 #include "texture/texture_window.h"
 #include "tests/ui/document_fixture.h"
 #include "tests/ui/harness.h"
@@ -385,6 +387,75 @@ TEST_F(OutsideFilesTest, ADirectoryDropWithAFileThatCannotBeTakenChangesNothing)
                                                            "HUGE:2147483629"}));
             EXPECT_FALSE(app.docSaved);
         }
+        Restart();
+    }
+}
+
+// Image files dropped on the directory window become pictures, or flats where the drop lands
+// between flat markers, converted through the document's palette; lumps come in raw beside them.
+// Every image that cannot be converted is named in one box at the end, and the rest are taken.
+TEST_F(OutsideFilesTest, DroppedImagesBecomePicturesOrFlatsAndTheRefusedAreNamedOnce)
+{
+    std::vector<uint8_t> playpal(768);
+    for (size_t i = 0; i < playpal.size(); ++i)
+        playpal[i] = static_cast<uint8_t>(i / 3 + i % 3 * 85);
+    LumpsPalette palette;
+    std::copy(playpal.begin(), playpal.end(), palette.begin());
+    const std::vector<uint8_t> small = imagetest::RgbaPng(
+        2, 2, {0, 85, 170, 255, 1, 86, 171, 255, 0, 0, 0, 0, 9, 94, 179, 255});
+    const std::vector<uint8_t> square =
+        imagetest::PalettedPng(64, 64, playpal, {}, std::vector<uint8_t>(4096, 33));
+    const std::vector<uint8_t> text = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'};
+    auto converted = [&](const std::vector<uint8_t>& file, LumpsPictureKind kind) {
+        std::vector<uint8_t> lump;
+        LumpsImportImage(file.data(), file.size(), kind, palette, {}, &lump);
+        return lump;
+    };
+    const struct {
+        const char* label;
+        int dropOn;  // the entry under the drop
+        std::vector<std::string> names;
+        std::vector<std::vector<uint8_t>> lumps;  // of the new entries, in order
+        std::vector<std::string> refused;         // file names, each with its reason
+    } cases[] = {
+        {"among pictures", 1, {"SMALL", "SQUARE", "RAW"},
+         {converted(small, LumpsPictureKind::picture),
+          converted(square, LumpsPictureKind::picture), Bytes(3, 4)},
+         {"words.png: The file is not an image that can be read: PNG, BMP, TGA, GIF or JPEG."}},
+        {"between flat markers", 4, {"SQUARE", "RAW"},
+         {converted(square, LumpsPictureKind::flat), Bytes(3, 4)},
+         {"small.PNG: A flat is 64x64, 64x128, 128x128 or 256x256 pixels; this image is 2x2.",
+          "words.png: The file is not an image that can be read: PNG, BMP, TGA, GIF or JPEG."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Start();
+        const std::string folder = TestFolder();
+        WriteFile(folder + "small.PNG", small);
+        WriteFile(folder + "words.png", text);
+        WriteFile(folder + "square.png", square);
+        WriteFile(folder + "raw.lmp", Bytes(3, 4));
+        OpenFixtureDocument({{"PLAYPAL", playpal},
+                             {"PIC", imagetest::Bytes(8, 0)},
+                             {"F_START", {}},
+                             {"FLAT", Bytes(4096)},
+                             {"F_END", {}}});
+        std::string box = "These images were not taken:";
+        for (const std::string& refused : c.refused)
+            box += "\n" + folder + refused;
+        Expect(box, Press(IDOK));
+        Drop(app.dirWnd,
+             {folder + "small.PNG", folder + "words.png", folder + "square.png",
+              folder + "raw.lmp"},
+             OverItem(c.dropOn));
+        for (size_t i = 0; i < c.names.size(); ++i) {
+            const int at = c.dropOn + static_cast<int>(i);
+            EXPECT_EQ(Entries()[static_cast<size_t>(at)],
+                      c.names[i] + ":" + std::to_string(c.lumps[i].size()));
+            EXPECT_EQ(EntryData(at), c.lumps[i]) << c.names[i];
+        }
+        EXPECT_EQ(ListItems().size(), 5 + c.names.size());
+        EXPECT_EQ(Shown().size(), 1u);
         Restart();
     }
 }

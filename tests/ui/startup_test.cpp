@@ -134,8 +134,10 @@ TEST_F(StartupTest, MenusHoldTheirItemsAsTheResourceGivesThem)
               join(cutCopyPaste,
                    {"-", "Select &All\tCtrl+A=40109", "-", "&New Entry...\tCtrl+N=40104",
                     "&Delete Entry\tDel=40105", "&Rename Entry...\tCtrl+R=40106", "-",
-                    "&Import Raw Lump...\tCtrl+I=40107", "&Export Raw Lump...\tCtrl+E=40108",
-                    "-", "C&hange IWAD/PWAD=40110"}))},
+                    "&Import Raw Lump...\tCtrl+I=40107",
+                    "Import &Picture...\tCtrl+Shift+I=40115",
+                    "&Export Raw Lump...\tCtrl+E=40108", "-",
+                    "&Offsets...\tCtrl+Shift+O=40116", "-", "C&hange IWAD/PWAD=40110"}))},
         {"PLAYPALMENU", app.playpalMenu.menu, fiveTop,
          join(undoRedoSeparator,
               {"&Copy\tCtrl+C=40102", "&Paste\tCtrl+V=40103", "-",
@@ -148,7 +150,9 @@ TEST_F(StartupTest, MenusHoldTheirItemsAsTheResourceGivesThem)
          join(undoRedoSeparator,
               join(cutCopyPaste, {"-", "&New\tCtrl+N=40104", "&Delete\tDel=40105",
                                   "&Rename\tCtrl+R=40106", "-", "Select &All=40109", "-",
-                                  "&Export Picture...\tCtrl+E=40108"}))},
+                                  "&Export Picture...\tCtrl+E=40108",
+                                  "Import &Picture...\tCtrl+Shift+I=40115",
+                                  "&Offsets...\tCtrl+Shift+O=40116"}))},
         {"SOUNDMENU", app.soundMenu.menu, fiveTop,
          join(undoRedoSeparator,
               {"&Play\tF5=40117", "&Stop\tShift+F5=40118", "-", "&Import Sound...\tCtrl+I=40107",
@@ -193,7 +197,7 @@ TEST_F(StartupTest, MenusHoldTheirItemsAsTheResourceGivesThem)
     EXPECT_EQ(app.soundMenu.windowPopup, GetSubMenu(app.soundMenu.menu, 3));
 }
 
-TEST_F(StartupTest, AcceleratorTableHasItsTwentyOneEntriesInOrder)
+TEST_F(StartupTest, AcceleratorTableHasItsEntriesInOrder)
 {
     Start();
     ACCEL entries[32];
@@ -218,6 +222,8 @@ TEST_F(StartupTest, AcceleratorTableHasItsTwentyOneEntriesInOrder)
         {FVIRTKEY | FNOINVERT, VK_F5, IDM_PLAY},
         {FVIRTKEY | FSHIFT | FNOINVERT, VK_F5, IDM_STOP},
         {FVIRTKEY | FCONTROL | FNOINVERT, 'X', IDM_CUT},
+        {FVIRTKEY | FCONTROL | FSHIFT | FNOINVERT, 'I', IDM_IMPORTPICTURE},
+        {FVIRTKEY | FCONTROL | FSHIFT | FNOINVERT, 'O', IDM_OFFSETS},
         {FVIRTKEY | FCONTROL | FNOINVERT, 'F', IDM_FIND},
         {FVIRTKEY | FCONTROL | FNOINVERT, 'G', IDM_GOTOLINE},
         {FVIRTKEY | FCONTROL | FNOINVERT, 'H', IDM_REPLACE},
@@ -225,7 +231,7 @@ TEST_F(StartupTest, AcceleratorTableHasItsTwentyOneEntriesInOrder)
         {FVIRTKEY | FCONTROL | FNOINVERT, 'Y', IDM_REDO},
         {FVIRTKEY | FCONTROL | FNOINVERT, 'Z', IDM_UNDO},
     };
-    ASSERT_EQ(count, 21);
+    ASSERT_EQ(count, static_cast<int>(std::size(expected)));
     for (int i = 0; i < count; ++i) {
         SCOPED_TRACE("entry " + std::to_string(i));
         EXPECT_EQ(entries[i].fVirt & ~0x80, expected[i].virt);

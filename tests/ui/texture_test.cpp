@@ -64,6 +64,10 @@ Rgba DecodePng(const std::vector<uint8_t>& file)
         image.pixels.assign(pixels, pixels + static_cast<size_t>(image.width) * image.height * 4);
         stbi_image_free(pixels);
     }
+    // A clear pixel's colour is the one of the palette's transparent index: it does not count.
+    for (size_t i = 0; i < image.pixels.size(); i += 4)
+        if (image.pixels[i + 3] == 0)
+            std::fill_n(&image.pixels[i], 4, 0);
     return image;
 }
 
@@ -931,10 +935,10 @@ TEST_F(TextureTest, DamagedInputGetsItsMessage)
          "Cannot show TEXTURE1. The textures are in the Strife layout, which is not read; only "
          "the Doom layout is.",
          nullptr},
-        {"TEXTURE1: patch past PNAMES",
-         {pnames, {"TEXTURE1", TextureLump({{"WALL", 8, 8, {{0, 0, 2}}}})}}, "TEXTURE1",
-         "Cannot show TEXTURE1. Texture \"WALL\" names patch 2, which PNAMES does not have.",
-         nullptr},
+        {"TEXTURE1: patch past PNAMES, shown with the rest",
+         {pnames, {"TEXTURE1", TextureLump({{"WALL", 8, 8, {{0, 0, 2}, {0, 0, 0}}}})}, patch0},
+         "TEXTURE1", nullptr, "WALL  8 x 8  2 patches  palette: grey (no PLAYPAL)  zoom 8x  bad "
+                              "patch index 2"},
         {"PNAMES: count past the lump",
          {{"PNAMES", lumptest::Writer().u32(3).name("PATCH0").bytes}, {"TEXTURE1", textures}},
          "TEXTURE1", "Cannot show TEXTURE1. PNAMES lists 3 names but holds 1.", nullptr},
@@ -970,6 +974,32 @@ TEST_F(TextureTest, DamagedInputGetsItsMessage)
         const std::string line = InfoLine(TextureWindows()[0]);
         EXPECT_TRUE(Contains(line, c.line)) << line;
     }
+}
+
+// A texture lump with a patch index outside PNAMES opens; an edit of another texture writes the
+// bad patch back with its index as stored, so that nothing of the lump is lost.
+TEST_F(TextureTest, ABadPatchIndexKeepsItsIndexThroughAnEdit)
+{
+    Start();
+    OpenFixtureDocument({{"PNAMES", PatchNamesLump({"PATCH0"})},
+                         {"TEXTURE1", TextureLump({{"WALL", 8, 8, {{0, 0, 0}, {0, 0, 7}}},
+                                                   {"DOOR", 8, 8, {{0, 0, 0}}}})},
+                         {"PATCH0", SolidPatch(8, 8, 20)}});
+    HWND window = Open("TEXTURE1");
+    ASSERT_EQ(ListItems(ListOf(window)), (std::vector<std::string>{"WALL", "DOOR"}));
+    EXPECT_TRUE(Contains(InfoLine(window), "bad patch index 7")) << InfoLine(window);
+    SelectTextures(window, {1});
+    Expect("Rename Entry", SetTextAndPress(IDC_NAMEEDIT, "GATE", IDOK));
+    PressKey('R', true);
+    EXPECT_EQ(ListItems(ListOf(window)), (std::vector<std::string>{"WALL", "GATE"}));
+    std::vector<LumpsName> pnames = {LumpsMakeName("PATCH0")};
+    std::vector<LumpsTexture> textures;
+    const LumpsBytes lump = LumpsEntryBytes(*app.currentWad, Index("TEXTURE1"));
+    LumpsReadTextures(lump.data, lump.size, pnames, &textures);
+    ASSERT_EQ(textures.size(), 2u);
+    ASSERT_EQ(textures[0].patches.size(), 2u);
+    EXPECT_EQ(textures[0].patches[1].pnamesIndex, 7);
+    EXPECT_EQ(LumpsNameText(textures[1].name), "GATE");
 }
 
 // A patch that cannot be drawn is outlined in red over its place; the rest is drawn.
