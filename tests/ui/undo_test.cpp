@@ -15,7 +15,9 @@
 #include "lumps.h"
 #include "pellam.h"
 #include "resource.h"
+#include "tests/libs/image_fixtures.h"
 #include "tests/libs/lumps_fixtures.h"
+#include "tests/libs/sound_fixtures.h"
 #include "tests/ui/document_fixture.h"
 #include "tests/ui/harness.h"
 #include "ui/app_state.h"
@@ -55,8 +57,10 @@ std::vector<FixtureEntry> FromFreedoom(const std::vector<std::string>& names)
     return entries;
 }
 
-// A document with something for every window: plain lumps, PLAYPAL, ENDOOM, a texture list and
-// two maps.
+const char kDehacked[] = "Patch File for DeHackEd v3.0\r\n\r\nThing 1 (Player)\r\nHit points = 100\r\n";
+
+// A document with something for every window: plain lumps, PLAYPAL, ENDOOM, a texture list, two
+// maps, two pictures, a sound and a text.
 std::vector<FixtureEntry> UndoDocument()
 {
     using lumptest::PatchNamesLump;
@@ -72,6 +76,10 @@ std::vector<FixtureEntry> UndoDocument()
     };
     for (FixtureEntry& entry : FromFreedoom({"PLAYPAL", "ENDOOM", "MAP01", "MAP02"}))
         entries.push_back(entry);
+    entries.push_back({"PICA", lumptest::SmallPicture()});
+    entries.push_back({"PICB", lumptest::Picture(1, 1, 3, 4, {{{0, {9}}}})});
+    entries.push_back({"DSUNDO", soundtest::DmxLump(11025, Bytes(64, 128))});
+    entries.push_back({"DEHACKED", std::vector<uint8_t>(kDehacked, kDehacked + sizeof kDehacked - 1)});
     return entries;
 }
 
@@ -477,6 +485,70 @@ TEST_F(UndoTest, MapCutAndPasteOverAreOneStepEach)
                     "name MAP01.",
                     Press(IDYES));
              Command(IDM_PASTE);
+         }},
+    };
+    CheckSteps(cases);
+}
+
+// Import Picture with this PNG chosen in its dialog, in the active window.
+void ImportPng(const std::string& file)
+{
+    const std::string path = TestFolder() + file;
+    WriteFile(path, imagetest::RgbaPng(2, 2, Bytes(16, 40)));
+    Expect("Import Picture", ChooseFile(path));
+    Command(IDM_IMPORTPICTURE);
+}
+
+TEST_F(UndoTest, EachSoundPictureAndTextCommandIsOneStep)
+{
+    const std::vector<StepCase> cases = {
+        {"Import Sound", "DSUNDO", nullptr,
+         [](HWND) {
+             const std::string path = TestFolder() + "new.wav";
+             WriteFile(path, soundtest::Wav8(22050, Bytes(200, 3)));
+             Expect("Import Sound", ChooseFile(path));
+             Command(IDM_IMPORT);
+         }},
+        {"Import Picture", nullptr, nullptr,
+         [](HWND) {
+             SelectEntries({Index("PICA")});
+             ImportPng("in.png");
+         }},
+        {"Import Picture", "PICB", nullptr, [](HWND) { ImportPng("in.png"); }},
+        {"Offsets", nullptr, nullptr,
+         [](HWND) {
+             SelectEntries({Index("PICA"), Index("PICB")});
+             Expect("Offsets", Inspect(
+                                   [](HWND dialog) {
+                                       SendDlgItemMessageA(dialog, IDC_OFFSETABSOLUTE, BM_CLICK,
+                                                           0, 0);
+                                       SetDlgItemTextA(dialog, IDC_OFFSETX, "12");
+                                       SetDlgItemTextA(dialog, IDC_OFFSETY, "-7");
+                                   },
+                                   IDOK));
+             Command(IDM_OFFSETS);
+         }},
+        {"Drop Files", nullptr, nullptr,
+         [](HWND) {
+             WriteFile(TestFolder() + "one.png", imagetest::RgbaPng(2, 2, Bytes(16, 90)));
+             WriteFile(TestFolder() + "two.lmp", Bytes(10, 1));
+             ImportDroppedFiles(app.dirWnd, {TestFolder() + "one.png", TestFolder() + "two.lmp"},
+                                Index("PICA"), 8);
+         }},
+        // The text window's own Undo and Redo are its control's: the document's are the
+        // directory window's. Leaving the text window writes its typing into the entry; the
+        // document's Undo takes that back, and the text window shows the text as it was.
+        {"Edit Text", "DEHACKED", [](HWND) { ActivateChild(app.dirWnd); },
+         [](HWND window) {
+             ActivateChild(window);
+             HWND edit = GetDlgItem(window, IDC_TEXTEDIT);
+             SendMessageW(edit, EM_SETSEL, 0, 0);
+             Type(edit, "# Undo me\r\n");
+             ActivateChild(app.dirWnd);
+             Pump();
+         },
+         [](HWND window) {
+             EXPECT_EQ(WindowText(GetDlgItem(window, IDC_TEXTEDIT)), kDehacked);
          }},
     };
     CheckSteps(cases);
