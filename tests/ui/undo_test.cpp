@@ -57,7 +57,8 @@ std::vector<FixtureEntry> FromFreedoom(const std::vector<std::string>& names)
     return entries;
 }
 
-const char kDehacked[] = "Patch File for DeHackEd v3.0\r\n\r\nThing 1 (Player)\r\nHit points = 100\r\n";
+const char kDehacked[] =
+    "Patch File for DeHackEd v3.0\r\n\r\nThing 1 (Player)\r\nHit points = 100\r\n";
 
 // A document with something for every window: plain lumps, PLAYPAL, ENDOOM, a texture list, two
 // maps, two pictures, a sound and a text.
@@ -79,7 +80,8 @@ std::vector<FixtureEntry> UndoDocument()
     entries.push_back({"PICA", lumptest::SmallPicture()});
     entries.push_back({"PICB", lumptest::Picture(1, 1, 3, 4, {{{0, {9}}}})});
     entries.push_back({"DSUNDO", soundtest::DmxLump(11025, Bytes(64, 128))});
-    entries.push_back({"DEHACKED", std::vector<uint8_t>(kDehacked, kDehacked + sizeof kDehacked - 1)});
+    entries.push_back(
+        {"DEHACKED", std::vector<uint8_t>(kDehacked, kDehacked + sizeof kDehacked - 1)});
     return entries;
 }
 
