@@ -510,13 +510,21 @@ TEST_F(UndoTest, EachSoundPictureAndTextCommandIsOneStep)
              WriteFile(path, soundtest::Wav8(22050, Bytes(200, 3)));
              Expect("Import Sound", ChooseFile(path));
              Command(IDM_IMPORT);
+         },
+         [](HWND window) {
+             const std::string info = WindowText(GetDlgItem(window, IDC_SOUNDINFO));
+             EXPECT_EQ(info.rfind("Digital sound: 11,025 Hz, 64 samples", 0), 0u) << info;
          }},
         {"Import Picture", nullptr, nullptr,
          [](HWND) {
              SelectEntries({Index("PICA")});
              ImportPng("in.png");
          }},
-        {"Import Picture", "PICB", nullptr, [](HWND) { ImportPng("in.png"); }},
+        {"Import Picture", "PICB", nullptr, [](HWND) { ImportPng("in.png"); },
+         [](HWND window) {
+             const std::string info = WindowText(GetDlgItem(window, IDC_TEXTUREINFO));
+             EXPECT_EQ(info.rfind("PICB  1 x 1", 0), 0u) << info;
+         }},
         {"Offsets", nullptr, nullptr,
          [](HWND) {
              SelectEntries({Index("PICA"), Index("PICB")});
