@@ -634,6 +634,60 @@ TEST_F(UndoTest, StoppedAndCancelledCommandsMakeNoStep)
              Expect("New Entry Name", Press(IDCANCEL));
              Command(IDM_NEWENTRY);
          }},
+        {"Import Sound cancelled", "DSUNDO",
+         [](HWND) {
+             Expect("Import Sound", Press(IDCANCEL));
+             Command(IDM_IMPORT);
+         }},
+        {"a sound file that does not convert", "DSUNDO",
+         [&](HWND) {
+             WriteFile(folder + ".wav", Bytes(20));
+             Expect("Import Sound", ChooseFile(folder + ".wav"));
+             Expect("Tarvok", Press(IDOK));
+             Command(IDM_IMPORT);
+         }},
+        {"Import Picture cancelled", nullptr,
+         [](HWND) {
+             SelectEntries({Index("PICA")});
+             Expect("Import Picture", Press(IDCANCEL));
+             Command(IDM_IMPORTPICTURE);
+         }},
+        {"an image that does not convert", nullptr,
+         [&](HWND) {
+             WriteFile(folder + ".png", Bytes(20));
+             SelectEntries({Index("PICA")});
+             Expect("Import Picture", ChooseFile(folder + ".png"));
+             Expect("Tarvok", Press(IDOK));
+             Command(IDM_IMPORTPICTURE);
+         }},
+        {"an image dropped that does not convert", nullptr,
+         [&](HWND) {
+             Expect("Tarvok", Press(IDOK));
+             ImportDroppedFiles(app.dirWnd, {folder + ".png"}, 0, 8);
+         }},
+        {"Offsets cancelled", nullptr,
+         [](HWND) {
+             SelectEntries({Index("PICA"), Index("PICB")});
+             Expect("Offsets", Press(IDCANCEL));
+             Command(IDM_OFFSETS);
+         }},
+        {"offsets moved by nothing", nullptr,
+         [](HWND) {
+             SelectEntries({Index("PICA"), Index("PICB")});
+             Expect("Offsets", Inspect(
+                                   [](HWND dialog) {
+                                       SendDlgItemMessageA(dialog, IDC_OFFSETRELATIVE, BM_CLICK,
+                                                           0, 0);
+                                   },
+                                   IDOK));
+             Command(IDM_OFFSETS);
+         }},
+        {"typing taken back before it is written", "DEHACKED",
+         [](HWND window) {
+             Type(GetDlgItem(window, IDC_TEXTEDIT), "x\b");
+             ActivateChild(app.dirWnd);
+             Pump();
+         }},
         {"map paste answered No", "MAP01",
          [](HWND) {
              PressKey('C', true);
