@@ -839,6 +839,45 @@ TEST_F(UndoTest, EndoomWindowFollowsItsEntryThroughUndoAndRedo)
     EXPECT_EQ(MenuItem(IDM_UNDO), "&Undo Typing\tCtrl+Z");
 }
 
+// The sound, picture and text windows on an entry whose deletion is undone and redone: each says
+// the entry is gone, shows it again when it comes back, and says so again on the redo.
+TEST_F(UndoTest, NewerWindowsFollowTheirEntryThroughUndoAndRedo)
+{
+    const struct {
+        const char* entry;
+        int line;           // the control that says what the window shows
+        const char* shown;  // how that line starts while the entry is there
+    } cases[] = {
+        {"DSUNDO", IDC_SOUNDINFO, "Digital sound: 11,025 Hz, 64 samples"},
+        {"PICB", IDC_TEXTUREINFO, "PICB  1 x 1"},
+        {"DEHACKED", IDC_TEXTPOSITION, "Ln 1, Col 1"},
+    };
+    StartWithUndoDocument();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        HWND window = OpenEntry(c.entry);
+        const std::string gone = std::string(c.entry) + " is no longer in the WAD: it was deleted.";
+        auto line = [&] { return WindowText(GetDlgItem(window, c.line)); };
+        auto showsIt = [&] {
+            EXPECT_EQ(line().rfind(c.shown, 0), 0u) << line();
+            if (GetDlgItem(window, IDC_TEXTEDIT) != nullptr)
+                EXPECT_EQ(WindowText(GetDlgItem(window, IDC_TEXTEDIT)), kDehacked);
+        };
+        showsIt();
+        SelectEntries({Index(c.entry)});
+        PressKey(VK_DELETE);
+        EXPECT_EQ(line(), gone);
+        Undo();
+        showsIt();
+        Redo();
+        EXPECT_EQ(line(), gone);
+        Undo();
+        showsIt();
+        SendMessageA(window, WM_CLOSE, 0, 0);
+        Pump();
+    }
+}
+
 // What a state of the document is for the random runs: the type, and each entry's name, size, id
 // and first bytes (all the bytes are compared through saves at the ends of the run).
 std::vector<std::string> Snapshot()
