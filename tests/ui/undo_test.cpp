@@ -538,6 +538,7 @@ TEST_F(UndoTest, EachSoundPictureAndTextCommandIsOneStep)
                                    IDOK));
              Command(IDM_OFFSETS);
          }},
+        {"Offsets", "PICB", nullptr, [](HWND) { PressKey(VK_RIGHT, true, true); }},
         {"Drop Files", nullptr, nullptr,
          [](HWND) {
              WriteFile(TestFolder() + "one.png", imagetest::RgbaPng(2, 2, Bytes(16, 90)));
