@@ -1,6 +1,6 @@
 // Undo and Redo through the windows: every command one step, which a save shows taken back and
-// done again byte for byte; what makes no step; the changed mark to and from the saved point; a
-// window that follows its entry through an undo; long random runs on freedoom2.wad.
+// done again byte for byte; what makes no step; the changed mark to and from the saved point;
+// windows that follow their entry through an undo; long random runs on freedoom2.wad.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -641,9 +641,9 @@ TEST_F(UndoTest, StoppedAndCancelledCommandsMakeNoStep)
              Command(IDM_IMPORT);
          }},
         {"a sound file that does not convert", "DSUNDO",
-         [&](HWND) {
-             WriteFile(folder + ".wav", Bytes(20));
-             Expect("Import Sound", ChooseFile(folder + ".wav"));
+         [](HWND) {
+             WriteFile(TestFolder() + "bad.wav", Bytes(20));
+             Expect("Import Sound", ChooseFile(TestFolder() + "bad.wav"));
              Expect("Tarvok", Press(IDOK));
              Command(IDM_IMPORT);
          }},
@@ -654,17 +654,17 @@ TEST_F(UndoTest, StoppedAndCancelledCommandsMakeNoStep)
              Command(IDM_IMPORTPICTURE);
          }},
         {"an image that does not convert", nullptr,
-         [&](HWND) {
-             WriteFile(folder + ".png", Bytes(20));
+         [](HWND) {
+             WriteFile(TestFolder() + "bad.png", Bytes(20));
              SelectEntries({Index("PICA")});
-             Expect("Import Picture", ChooseFile(folder + ".png"));
+             Expect("Import Picture", ChooseFile(TestFolder() + "bad.png"));
              Expect("Tarvok", Press(IDOK));
              Command(IDM_IMPORTPICTURE);
          }},
         {"an image dropped that does not convert", nullptr,
-         [&](HWND) {
+         [](HWND) {
              Expect("Tarvok", Press(IDOK));
-             ImportDroppedFiles(app.dirWnd, {folder + ".png"}, 0, 8);
+             ImportDroppedFiles(app.dirWnd, {TestFolder() + "bad.png"}, 0, 8);
          }},
         {"Offsets cancelled", nullptr,
          [](HWND) {
@@ -861,8 +861,9 @@ TEST_F(UndoTest, NewerWindowsFollowTheirEntryThroughUndoAndRedo)
         auto line = [&] { return WindowText(GetDlgItem(window, c.line)); };
         auto showsIt = [&] {
             EXPECT_EQ(line().rfind(c.shown, 0), 0u) << line();
-            if (GetDlgItem(window, IDC_TEXTEDIT) != nullptr)
+            if (GetDlgItem(window, IDC_TEXTEDIT) != nullptr) {
                 EXPECT_EQ(WindowText(GetDlgItem(window, IDC_TEXTEDIT)), kDehacked);
+            }
         };
         showsIt();
         SelectEntries({Index(c.entry)});
