@@ -503,6 +503,9 @@ void ImportPng(const std::string& file)
 
 TEST_F(UndoTest, EachSoundPictureAndTextCommandIsOneStep)
 {
+    const auto showsTheText = [](HWND window) {
+        EXPECT_EQ(WindowText(GetDlgItem(window, IDC_TEXTEDIT)), kDehacked);
+    };
     const std::vector<StepCase> cases = {
         {"Import Sound", "DSUNDO", nullptr,
          [](HWND) {
@@ -558,9 +561,20 @@ TEST_F(UndoTest, EachSoundPictureAndTextCommandIsOneStep)
              ActivateChild(app.dirWnd);
              Pump();
          },
+         showsTheText},
+        // Import Text writes at once.
+        {"Edit Text", "DEHACKED", [](HWND) { ActivateChild(app.dirWnd); },
          [](HWND window) {
-             EXPECT_EQ(WindowText(GetDlgItem(window, IDC_TEXTEDIT)), kDehacked);
-         }},
+             const char imported[] = "Thing 2 (Trooper)\r\n";
+             WriteFile(TestFolder() + "in.txt",
+                       std::vector<uint8_t>(imported, imported + sizeof imported - 1));
+             ActivateChild(window);
+             Expect("Import Text", ChooseFile(TestFolder() + "in.txt"));
+             Command(IDM_IMPORT);
+             ActivateChild(app.dirWnd);
+             Pump();
+         },
+         showsTheText},
     };
     CheckSteps(cases);
 }
