@@ -15,10 +15,12 @@
 #include "dirwin/dir_window.h"
 #include "drennic.h"
 #include "fosker.h"
+#include "history.h"
 #include "iwad/choose_iwad_dialog.h"
 #include "iwad/iwad_settings.h"
 #include "pellam.h"
 #include "resource.h"
+#include "text/text_window.h"
 #include "ui/app_state.h"
 #include "ui/chosen_iwad.h"
 #include "ui/document.h"
@@ -56,6 +58,7 @@ void CloseDocument()
 {
     app.docOpen = 0;
     app.docSaved = 1;
+    ForgetDocumentHistory();
     PellamDeallocWad(app.currentWad);
     KeepLoadedPlaypal();
 }
@@ -92,7 +95,7 @@ static void ShowLoadedDocument(const char* path)
 {
     KeepLoadedPlaypal();
     OpenDocumentWindow(path);
-    UpdateMenuState();
+    MarkDocumentSaved();
     SetCursor(app.arrowCursor);
 }
 
@@ -100,6 +103,7 @@ static void ShowLoadedDocument(const char* path)
 static void LoadDocument(HWND frame, const char* path)
 {
     SetCursor(app.waitCursor);
+    ForgetDocumentHistory();
     if (!FoskerLoadWadFile(path, app.currentWad)) {
         ReportLoadFailure(frame);
         return;
@@ -131,6 +135,7 @@ static void OnCreate(HWND frame)
     InitFileDialogs(frame);
     InitIwadSlots();
     LoadIwadSettings();
+    LoadUndoSettings();
     UpdateMenuState();
     DragAcceptFiles(frame, TRUE);
     if (app.cmdLinePath != nullptr && app.cmdLinePath[0] != '\0')
@@ -147,6 +152,8 @@ static void ReleaseEverything()
     }
     DrennicDeinitClipboard();
     ReleaseChosenIwad();
+    HistoryDestroy(app.history);
+    app.history = nullptr;
     PellamDeallocWad(app.currentWad);
     delete app.currentWad;
     app.currentWad = nullptr;
@@ -167,8 +174,7 @@ static void WriteDocument(HWND frame)
         Tell(frame, "Could not save file", MB_ICONWARNING);
         return;
     }
-    app.docSaved = 1;
-    UpdateMenuState();
+    MarkDocumentSaved();
 }
 
 static void SaveDocumentAs(HWND frame)
@@ -219,6 +225,7 @@ static void NewDocument(HWND frame)
     app.hasFileName = 0;
     app.docSaved = 0;
     app.docOpen = 1;
+    ForgetDocumentHistory();
     if (!PellamAllocWad(app.currentWad))
         FatalError("Memory allocation failure");
     KeepLoadedPlaypal();
@@ -276,6 +283,7 @@ static void OpenWadFile(HWND frame, const std::string& path)
         return;
     }
     CloseAllChildren();
+    ForgetDocumentHistory();
     std::swap(*app.currentWad, loaded);
     PellamDeallocWad(&loaded);  // the WAD that was open
     ShowLoadedDocument(path.c_str());
@@ -344,6 +352,14 @@ static void ChooseIwad(HWND frame)
         AnnounceChange(nullptr, DocumentChange::chosenIwad);
 }
 
+static bool IsActiveChildOfClass(const char* className)
+{
+    HWND active = reinterpret_cast<HWND>(SendMessageA(app.mdiClient, WM_MDIGETACTIVE, 0, 0));
+    char name[64] = "";
+    return active != nullptr && GetClassNameA(active, name, sizeof name) != 0 &&
+           lstrcmpA(name, className) == 0;
+}
+
 static bool OnCommand(HWND frame, int command)
 {
     switch (command) {
@@ -367,6 +383,17 @@ static bool OnCommand(HWND frame, int command)
         return true;
     case IDM_CHOOSEIWAD:
         ChooseIwad(frame);
+        return true;
+    case IDM_UNDO:
+    case IDM_REDO:
+        // The text window's Undo and Redo are its edit control's; it gets them as its other
+        // commands.
+        if (IsActiveChildOfClass(kTextWindowClass))
+            return false;
+        if (command == IDM_UNDO)
+            UndoDocumentStep();
+        else
+            RedoDocumentStep();
         return true;
     case IDM_TILEHORZ:
         SendMessageA(app.mdiClient, WM_MDITILE, MDITILE_HORIZONTAL, 0);

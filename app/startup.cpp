@@ -9,6 +9,7 @@
 #include "dirwin/dir_window.h"
 #include "drennic.h"
 #include "endoom/endoom_window.h"
+#include "history.h"
 #include "map/map_window.h"
 #include "palette/palette_window.h"
 #include "palette/swatch_view.h"
@@ -35,6 +36,9 @@ static bool AllocateDocumentAndSlots()
     if (app.currentWad == nullptr || app.currentPath == nullptr)
         return false;
     PellamDeallocWad(app.currentWad);
+    app.history = HistoryCreate(app.currentWad);
+    if (app.history == nullptr)
+        return false;
     for (IwadSlot& slot : app.iwadSlots) {
         slot.path = static_cast<char*>(std::malloc(kPathSize));
         slot.key = static_cast<char*>(std::malloc(kIwadKeySize));
@@ -138,7 +142,7 @@ int StartTarvok(HINSTANCE instance, const char* commandLineTail, int showCommand
     app.defMenu = LoadFrameMenu("DEFMENU", 2);
     app.dirMenu = LoadFrameMenu("DIRMENU", 3);
     app.playpalMenu = LoadFrameMenu("PLAYPALMENU", 3);
-    app.endoomMenu = LoadFrameMenu("ENDOOMMENU", 2);
+    app.endoomMenu = LoadFrameMenu("ENDOOMMENU", 3);
     app.mapMenu = LoadFrameMenu("MAPMENU", 3);
     app.texMenu = LoadFrameMenu("TEXMENU", 3);
     app.textMenu = LoadFrameMenu("TEXTMENU", 3);

@@ -35,6 +35,23 @@ struct DirView {
     int32_t dumpLines;  // the dump lines its panel has room for
 };
 
+// Whether the history made the change; when memory ran out it has taken the whole step back, so
+// the document is as it was, and the user is told.
+bool Made(bool changed)
+{
+    if (!changed)
+        Tell(app.frameWnd, "Memory allocation failed", MB_ICONWARNING);
+    return changed;
+}
+
+// Frees the bytes of entries that no record took.
+void FreeEntries(std::vector<PellamEntry>& entries)
+{
+    for (PellamEntry& entry : entries)
+        std::free(entry.data);
+    entries.clear();
+}
+
 void CopyEntryName(int index)
 {
     std::memcpy(nameBuffer, app.currentWad->entries[static_cast<size_t>(index)].name, 8);
@@ -109,7 +126,11 @@ void Cut(const DirView& view, const EntrySelection& selection)
     if (Refused(selection.Count() == 0, "Cannot cut, no items selected.", MB_ICONINFORMATION))
         return;
     const Hourglass busy;
-    DrennicCutEntries(app.currentWad, selection.indices.data());
+    if (!Made(DrennicCopyEntries(app.currentWad, selection.indices.data())))
+        return;
+    const DocumentStep step(view.window, "Cut");
+    if (!Made(DocumentDeleteEntries(selection.indices.data())))
+        return;
     ListEntriesRemoved(view.window, selection.indices);
     FinishEdit(view);
 }
@@ -132,10 +153,18 @@ void Paste(const DirView& view, const EntrySelection& selection)
     if (Refused(DrennicIsEmpty(), "Clipboard is empty", MB_ICONINFORMATION))
         return;
     const Hourglass busy;
-    const int32_t before = app.currentWad->numEntries;
-    DrennicPasteEntries(app.currentWad, InsertPosition(selection));
-    ListEntriesInserted(view.window, InsertPosition(selection),
-                        app.currentWad->numEntries - before);
+    std::vector<PellamEntry> copies;
+    const DocumentStep step(view.window, "Paste");
+    if (!Made(DrennicGetEntries(copies))) {
+        FreeEntries(copies);
+        return;
+    }
+    const auto count = static_cast<int32_t>(copies.size());
+    if (!Made(DocumentInsertEntries(InsertPosition(selection), copies))) {
+        FreeEntries(copies);
+        return;
+    }
+    ListEntriesInserted(view.window, InsertPosition(selection), count);
     FinishEdit(view);
 }
 
@@ -154,8 +183,12 @@ void NewEntry(const DirView& view, const EntrySelection& selection)
         ChangedUnderDialog(view, meant, position))
         return;
     const Hourglass busy;
-    const bool inserted = PellamInsertEntry(app.currentWad, position, nameBuffer);
-    ListEntriesInserted(view.window, position, inserted ? 1 : 0);
+    std::vector<PellamEntry> entry(1, PellamEntry{});
+    std::memcpy(entry[0].name, nameBuffer, 8);
+    const DocumentStep step(view.window, "New Entry");
+    if (!Made(DocumentInsertEntries(position, entry)))
+        return;
+    ListEntriesInserted(view.window, position, 1);
     FinishEdit(view);
 }
 
@@ -166,7 +199,9 @@ void DeleteEntries(const DirView& view, const EntrySelection& selection)
         return;
     const Hourglass busy;
     // One pass over the record; the indices are those of the record as it was.
-    PellamDeleteEntries(app.currentWad, selection.indices.data());
+    const DocumentStep step(view.window, "Delete Entry");
+    if (!Made(DocumentDeleteEntries(selection.indices.data())))
+        return;
     ListEntriesRemoved(view.window, selection.indices);
     FinishEdit(view);
 }
@@ -183,7 +218,9 @@ void RenameEntry(const DirView& view, const EntrySelection& selection)
         ChangedUnderDialog(view, meant, index))
         return;
     const Hourglass busy;
-    PellamRenameEntry(app.currentWad, index, nameBuffer);
+    const DocumentStep step(view.window, "Rename Entry");
+    if (!Made(DocumentRenameEntry(index, nameBuffer)))
+        return;
     ListEntryRenamed(view.window, index);
     FinishEdit(view);
 }
@@ -220,9 +257,15 @@ void ImportLump(const DirView& view, const EntrySelection& selection)
         return;
     }
     const Hourglass busy;
-    CopyEntryName(index);
-    PellamReplaceEntry(app.currentWad, index, nameBuffer, data, size);
-    std::free(data);
+    if (size == 0) {
+        std::free(data);  // an empty entry has no buffer
+        data = nullptr;
+    }
+    const DocumentStep step(view.window, "Import Raw Lump");
+    if (!Made(DocumentSetEntryData(index, data, size))) {
+        std::free(data);
+        return;
+    }
     ListSelectionReset(view.window);  // the entry keeps its name
     FinishEdit(view);
 }
@@ -330,8 +373,9 @@ std::string ConvertDroppedImage(const std::string& path, LumpsPictureKind kind, 
 }
 
 // The lumps become new entries before position, in their order, with one move of the entries
-// behind them; the record takes their buffers.
-void InsertLumps(int32_t position, const std::vector<DroppedLump>& lumps)
+// behind them; the record takes their buffers. When memory runs out the buffers are freed, the
+// user is told and nothing changes.
+bool InsertLumps(int32_t position, const std::vector<DroppedLump>& lumps)
 {
     std::vector<PellamEntry> entries;
     try {
@@ -348,8 +392,10 @@ void InsertLumps(int32_t position, const std::vector<DroppedLump>& lumps)
             entries[i].data = nullptr;
         }
     }
-    if (!PellamInsertEntries(app.currentWad, position, entries))
-        FatalError("Memory allocation failure");
+    if (Made(DocumentInsertEntries(position, entries)))
+        return true;
+    FreeEntries(entries);
+    return false;
 }
 
 }  // namespace
@@ -412,9 +458,11 @@ void ImportDroppedFiles(HWND window, const std::vector<std::string>& paths, int3
         giveBack();
     } else {
         const Hourglass busy;
-        InsertLumps(position, lumps);
-        ListEntriesInserted(window, position, static_cast<int32_t>(lumps.size()));
-        FinishEdit({window, GetDlgItem(window, IDC_ENTRYLIST), dumpLines});
+        const DocumentStep step(window, lumps.size() == 1 ? "Drop File" : "Drop Files");
+        if (InsertLumps(position, lumps)) {
+            ListEntriesInserted(window, position, static_cast<int32_t>(lumps.size()));
+            FinishEdit({window, GetDlgItem(window, IDC_ENTRYLIST), dumpLines});
+        }
     }
     if (!notTaken.empty())
         Tell(app.frameWnd, "These images were not taken:" + notTaken, MB_ICONWARNING);

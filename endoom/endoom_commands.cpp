@@ -33,14 +33,17 @@ bool TypedToCp437(wchar_t wide, uint8_t* cp437)
 }
 
 template <typename Change>
-EndoomEdit ChangeSelectedCells(LumpsEndoom& screen, const EndoomCursor& cursor, Change change)
+EndoomEdit ChangeSelectedCells(const char* step, LumpsEndoom& screen, const EndoomCursor& cursor,
+                               Change change)
 {
     const RECT cells = SelectedCells(cursor);
     for (int row = cells.top; row < cells.bottom; ++row)
         for (int column = cells.left; column < cells.right; ++column)
             change(CellAt(screen, column, row));
-    return {true, false};
+    return {true, false, step};
 }
+
+constexpr char kTyping[] = "Typing";
 
 EndoomEdit TypeCharacter(uint8_t character, LumpsEndoom& screen, EndoomCursor& cursor)
 {
@@ -50,7 +53,7 @@ EndoomEdit TypeCharacter(uint8_t character, LumpsEndoom& screen, EndoomCursor& c
     if (++next.column == kColumns && next.row + 1 < kRows)
         next = {0, next.row + 1};
     MoveCursor(cursor, next, false);
-    return {true, true};
+    return {true, true, kTyping, true};
 }
 
 EndoomEdit EraseBack(LumpsEndoom& screen, EndoomCursor& cursor)
@@ -64,7 +67,7 @@ EndoomEdit EraseBack(LumpsEndoom& screen, EndoomCursor& cursor)
         return {};
     MoveCursor(cursor, before, false);
     CellAt(screen, before.column, before.row).character = ' ';
-    return {true, true};
+    return {true, true, kTyping, true};
 }
 
 }  // namespace
@@ -110,17 +113,17 @@ EndoomEdit RunEndoomCommand(HWND owner, int command, LumpsEndoom& screen, Endoom
         // dialog.
         if (!ChooseCellColors(owner, &colors) || !IsWindow(owner))
             return {};
-        return ChangeSelectedCells(screen, cursor, [&](LumpsTextCell& cell) {
+        return ChangeSelectedCells("Color", screen, cursor, [&](LumpsTextCell& cell) {
             cell.foreground = colors.foreground;
             cell.background = colors.background;
         });
     }
     case IDM_BLINK:
-        return ChangeSelectedCells(screen, cursor,
+        return ChangeSelectedCells("Blink", screen, cursor,
                                    [](LumpsTextCell& cell) { cell.blink = !cell.blink; });
     case IDM_DELETEENTRY:
         // The Del key, through its accelerator.
-        return ChangeSelectedCells(screen, cursor,
+        return ChangeSelectedCells("Delete", screen, cursor,
                                    [](LumpsTextCell& cell) { cell.character = ' '; });
     case IDM_SELECTALL:
         // Ctrl+A, through its accelerator.
@@ -131,14 +134,19 @@ EndoomEdit RunEndoomCommand(HWND owner, int command, LumpsEndoom& screen, Endoom
     return {};
 }
 
-bool WriteScreenBack(HWND source, EntryRef& entry, const LumpsEndoom& screen)
+bool WriteScreenBack(HWND source, EntryRef& entry, const LumpsEndoom& screen,
+                     const EndoomEdit& edit)
 {
     const int32_t index = ResolveEntry(*app.currentWad, entry);
     const LumpsBytes old = LumpsEntryBytes(*app.currentWad, index);
     if (index < 0 || old.size != kLumpsEndoomSize)
         return false;
     const std::vector<uint8_t> bytes = LumpsWriteEndoom(screen);
-    if (std::memcmp(bytes.data(), old.data, kLumpsEndoomSize) != 0)
-        WriteEntryBytes(source, index, bytes);
+    if (std::memcmp(bytes.data(), old.data, kLumpsEndoomSize) == 0)
+        return true;
+    // Typing into this entry joins the typing step before it; the entry's id keys it.
+    const uint64_t mergeKey = edit.typed ? app.currentWad->entryIds[static_cast<size_t>(index)] : 0;
+    const DocumentStep step(source, edit.step, mergeKey);
+    ReplaceEntryBytes(index, bytes);
     return true;
 }

@@ -44,6 +44,8 @@ void MoveCursor(EndoomCursor& cursor, CellPos to, bool extend);
 struct EndoomEdit {
     bool cellsChanged = false;  // the cells go back into the entry
     bool caretMoved = false;
+    const char* step = "";      // the name of the step that changed cells make
+    bool typed = false;         // typing: a run of it is one step
 };
 
 // A character typed into the editor, in UTF-16: a printable one of code page 437 goes into the
@@ -57,6 +59,8 @@ EndoomEdit TypeIntoScreen(wchar_t typed, LumpsEndoom& screen, EndoomCursor& curs
 // selected, the caret at its end); any other command does nothing.
 EndoomEdit RunEndoomCommand(HWND owner, int command, LumpsEndoom& screen, EndoomCursor& cursor);
 
-// The screen goes back into its entry, which source shows; false when the entry is no longer
-// there as a screen of 4,000 bytes. Bytes that stay as they were do not change the document.
-bool WriteScreenBack(HWND source, EntryRef& entry, const LumpsEndoom& screen);
+// The screen goes back into its entry, which source shows, as the step that edit names; false when
+// the entry is no longer there as a screen of 4,000 bytes. Bytes that stay as they were do not
+// change the document.
+bool WriteScreenBack(HWND source, EntryRef& entry, const LumpsEndoom& screen,
+                     const EndoomEdit& edit);

@@ -11,6 +11,7 @@
 #include "lumps.h"
 #include "resource.h"
 #include "ui/app_state.h"
+#include "ui/document.h"
 #include "ui/entry_ref.h"
 #include "ui/mdi_child.h"
 #include "ui/memory_bitmap.h"
@@ -255,6 +256,7 @@ void ShowCaretMoved(HWND window, EndoomEditor& editor)
 
 void MoveCaret(HWND window, EndoomEditor& editor, CellPos to, bool extend)
 {
+    EndMergingSteps();
     MoveCursor(editor.cursor, to, extend);
     ShowCaretMoved(window, editor);
 }
@@ -302,7 +304,7 @@ void ReadEntryAgain(HWND window, EndoomEditor& editor)
 void ShowEdit(HWND window, EndoomEditor& editor, const EndoomEdit& edit)
 {
     if (edit.cellsChanged) {
-        if (!WriteScreenBack(window, editor.entry, editor.screen)) {
+        if (!WriteScreenBack(window, editor.entry, editor.screen, edit)) {
             ReadEntryAgain(window, editor);
         } else {
             DrawScreen(editor);
@@ -312,6 +314,8 @@ void ShowEdit(HWND window, EndoomEditor& editor, const EndoomEdit& edit)
     }
     if (edit.caretMoved)
         ShowCaretMoved(window, editor);
+    if (edit.caretMoved && !edit.typed)
+        EndMergingSteps();  // Enter or Ctrl+A: the typing after it is a step of its own
 }
 
 void OnCharacter(HWND window, EndoomEditor& editor, wchar_t typed)

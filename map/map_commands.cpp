@@ -1,6 +1,7 @@
 #include "map/map_commands.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "drennic.h"
@@ -65,16 +66,20 @@ bool PasteOverMap(HWND window, EntryRef& marker, const LumpsMapRange& range)
         Tell(app.frameWnd, kChangedUnderBox, MB_ICONWARNING);
         return false;
     }
-    WadRecord* wad = app.currentWad;
-    // The copy goes in behind the map before the map goes, so that a paste that runs out of
-    // memory leaves the document as it was.
-    if (!DrennicPasteEntries(wad, now.end)) {
+    // The copy goes in behind the map before the map goes; a step that runs out of memory on the
+    // way is taken back whole.
+    std::vector<PellamEntry> copies;
+    const DocumentStep step(window, "Paste");
+    if (!DrennicGetEntries(copies) || !DocumentInsertEntries(now.end, copies) ||
+        !DocumentRenameEntry(now.end,
+                             app.currentWad->entries[static_cast<size_t>(now.marker)].name) ||
+        !DocumentDeleteEntries(MapEntries(now).data())) {
+        for (PellamEntry& copy : copies)
+            std::free(copy.data);
         Tell(app.frameWnd, "Memory allocation failed", MB_ICONWARNING);
         return false;
     }
-    PellamRenameEntry(wad, now.end, wad->entries[static_cast<size_t>(now.marker)].name);
-    PellamDeleteEntries(wad, MapEntries(now).data());
-    marker = RefToEntry(*wad, now.marker);
+    marker = RefToEntry(*app.currentWad, now.marker);
     return true;
 }
 
@@ -132,19 +137,23 @@ bool RunMapCommand(HWND window, int command, EntryRef& marker)
         DrennicCopyEntries(app.currentWad, MapEntries(range).data());
         return false;
     case IDM_CUT: {
-        if (!DrennicCutEntries(app.currentWad, MapEntries(range).data())) {
+        const std::vector<int32_t> entries = MapEntries(range);
+        if (!DrennicCopyEntries(app.currentWad, entries.data())) {
             Tell(app.frameWnd, "Memory allocation failed", MB_ICONWARNING);
             return false;
         }
-        MarkDocumentChanged(window, DocumentChange::directory);
+        {
+            const DocumentStep step(window, "Cut");
+            if (!DocumentDeleteEntries(entries.data())) {
+                Tell(app.frameWnd, "Memory allocation failed", MB_ICONWARNING);
+                return false;
+            }
+        }
         SendMessageA(app.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0);
         return false;
     }
     case IDM_PASTE:
-        if (!PasteOverMap(window, marker, range))
-            return false;
-        MarkDocumentChanged(window, DocumentChange::directory);
-        return true;
+        return PasteOverMap(window, marker, range);
     case IDM_SELECTALL:
         SelectMapEntries(range);
         return false;

@@ -26,11 +26,13 @@ std::optional<LumpsPalette> copiedPalette;
 // The colour dialog's custom colours, kept from one use to the next.
 COLORREF customColors[16];
 
-// What a command acts on: the editor, the document's PLAYPAL entry and the palette it shows.
+// What a command acts on: the editor, the document's PLAYPAL entry and the palette it shows; and
+// the command's name, for the step it makes.
 struct Target {
     HWND editor;
     int32_t playpal;
     int palette;
+    const char* label;
 };
 
 // The document's PLAYPAL entry, which the commands change; -1 after a warning when it is gone
@@ -71,7 +73,7 @@ std::string PaletteName(int palette)
 
 void WritePlaypal(const Target& target, const std::vector<uint8_t>& bytes)
 {
-    WriteEntryBytes(target.editor, target.playpal, bytes);
+    WriteEntryBytes(target.editor, target.playpal, bytes, target.label);
     InvalidateRect(GetDlgItem(target.editor, IDC_SWATCHVIEW), nullptr, FALSE);
 }
 
@@ -187,16 +189,21 @@ void RunPaletteCommand(HWND editor, int command, int palette)
     const struct {
         int command;
         void (*run)(const Target& target);
+        const char* label;
     } commands[] = {
-        {IDM_COPY, CopyPalette},     {IDM_PASTE, PastePalette},   {IDM_IMPORT, ImportPalette},
-        {IDM_EXPORT, ExportPalette}, {IDM_RESETPAL, ResetPalette}, {IDM_RESETALL, ResetAll},
+        {IDM_COPY, CopyPalette, "Copy"},
+        {IDM_PASTE, PastePalette, "Paste"},
+        {IDM_IMPORT, ImportPalette, "Import Palette"},
+        {IDM_EXPORT, ExportPalette, "Export Palette"},
+        {IDM_RESETPAL, ResetPalette, "Reset Palette"},
+        {IDM_RESETALL, ResetAll, "Reset All"},
     };
     for (const auto& entry : commands) {
         if (entry.command != command)
             continue;
         const int32_t index = PlaypalIndex();
         if (index >= 0)
-            entry.run({editor, index, palette});
+            entry.run({editor, index, palette, entry.label});
         return;
     }
 }
@@ -221,5 +228,5 @@ void EditSwatchColor(HWND editor, int palette, int swatch)
     colour[0] = GetRValue(choose.rgbResult);
     colour[1] = GetGValue(choose.rgbResult);
     colour[2] = GetBValue(choose.rgbResult);
-    WritePlaypal({editor, index, palette}, bytes);
+    WritePlaypal({editor, index, palette, "Color Change"}, bytes);
 }

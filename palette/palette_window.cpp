@@ -112,11 +112,12 @@ bool CheckPlaypal(HWND window, const FrameMenu& menuBefore)
     }
     if (app.currentWad->lumpData[index] == nullptr) {
         Tell(app.frameWnd, "PLAYPAL is blank, creating new one", MB_ICONINFORMATION);
-        auto* data = static_cast<uint8_t*>(std::calloc(kPlaypalSize, 1));
-        if (data == nullptr)
-            FatalError("Memory allocation failed", MB_ICONINFORMATION);
-        app.currentWad->lumpData[index] = data;
-        app.currentWad->entries[index].size = kPlaypalSize;
+        // Through the history like any change, so that undo never meets bytes it did not see;
+        // the buffer alone does not make a saved document changed.
+        const bool saved = app.docSaved != 0;
+        WriteEntryBytes(window, index, std::vector<uint8_t>(kPlaypalSize, 0), "New Palette");
+        if (saved)
+            MarkDocumentSaved();
     }
     if (app.currentWad->entries[index].size != kPlaypalSize) {
         Refuse(window, "PLAYPAL entry is wrong size", menuBefore);

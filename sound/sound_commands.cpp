@@ -139,6 +139,6 @@ bool ImportSound(HWND window, int32_t index)
     if (Refused(!FoskerLumpFits(app.currentWad, index, static_cast<int64_t>(lump.size())),
                 "The sound would make the WAD too large to save.", MB_ICONWARNING))
         return false;
-    WriteEntryBytes(window, index, lump);
+    WriteEntryBytes(window, index, lump, "Import Sound");
     return true;
 }

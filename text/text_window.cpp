@@ -140,7 +140,7 @@ void WritePendingText(HWND window, TextWindow& text)
         text.pending = true;
     } else if (!SameBytes(bytes, previous)) {
         text.shownBytes = bytes;
-        WriteEntryBytes(window, index, bytes);
+        WriteEntryBytes(window, index, bytes, "Edit Text");
     }
     ShowPosition(text);
 }

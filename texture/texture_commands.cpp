@@ -87,7 +87,8 @@ bool Fits(int32_t index, size_t size)
 // last PNAMES, or a new one behind the texture lump when the names came from the IWAD; the other
 // windows then hear of it once. False, after telling the user why, when they cannot be written;
 // nothing has changed then.
-bool WriteBack(HWND window, const TextureLump& lump, const std::vector<LumpsTexture>& textures)
+bool WriteBack(HWND window, const char* label, const TextureLump& lump,
+               const std::vector<LumpsTexture>& textures)
 {
     std::vector<LumpsName> pnames = lump.pnames;
     std::vector<uint8_t> bytes;
@@ -102,15 +103,17 @@ bool WriteBack(HWND window, const TextureLump& lump, const std::vector<LumpsText
         return false;
 
     // PNAMES first: the names it gains do not change what the lump's other indices name.
-    const bool namesInserted = namesAdded && namesEntry < 0;
-    if (namesInserted) {
+    const DocumentStep step(window, label);
+    if (namesAdded && namesEntry < 0) {
         namesEntry = lump.entry + 1;
-        PellamInsertEntry(app.currentWad, namesEntry, "PNAMES");
+        std::vector<PellamEntry> entry(1, PellamEntry{});
+        std::memcpy(entry[0].name, "PNAMES", 6);
+        if (!DocumentInsertEntries(namesEntry, entry))
+            FatalError("Memory allocation failed");
     }
     if (namesAdded)
         ReplaceEntryBytes(namesEntry, names);
     ReplaceEntryBytes(lump.entry, bytes);
-    MarkDocumentChanged(window, namesInserted ? DocumentChange::directory : DocumentChange::lump);
     return true;
 }
 
@@ -125,7 +128,7 @@ bool RunTextureCommand(HWND window, int command, const TextureLump& lump,
         if (Refused(selected.empty(), "Cannot cut, no textures selected.", MB_ICONINFORMATION))
             return false;
         textures = Without(lump, selected);
-        if (!WriteBack(window, lump, textures))
+        if (!WriteBack(window, "Cut", lump, textures))
             return false;
         clipboard = Picked(lump, selected);
         *select = AfterRemoval(selected, textures.size());
@@ -141,7 +144,7 @@ bool RunTextureCommand(HWND window, int command, const TextureLump& lump,
         textures = lump.textures;
         textures.insert(textures.begin() + at, clipboard.begin(), clipboard.end());
         *select = Range(at, clipboard.size());
-        return WriteBack(window, lump, textures);
+        return WriteBack(window, "Paste", lump, textures);
     }
     case IDM_NEWENTRY: {
         LumpsTexture texture;
@@ -154,7 +157,7 @@ bool RunTextureCommand(HWND window, int command, const TextureLump& lump,
         textures = lump.textures;
         textures.insert(textures.begin() + at, texture);
         *select = {at};
-        return WriteBack(window, lump, textures);
+        return WriteBack(window, "New Texture", lump, textures);
     }
     case IDM_DELETEENTRY:
         if (Refused(selected.empty(), "Unable to delete. Select at\nleast one texture to delete.",
@@ -162,7 +165,7 @@ bool RunTextureCommand(HWND window, int command, const TextureLump& lump,
             return false;
         textures = Without(lump, selected);
         *select = AfterRemoval(selected, textures.size());
-        return WriteBack(window, lump, textures);
+        return WriteBack(window, "Delete Texture", lump, textures);
     case IDM_RENAMEENTRY: {
         if (Refused(selected.size() != 1, "Unable to rename. Select one texture to rename.",
                     MB_ICONWARNING))
@@ -172,7 +175,7 @@ bool RunTextureCommand(HWND window, int command, const TextureLump& lump,
         if (!AskName(window, "RENAMEENTRY", RenameEntryProc, &texture.name))
             return false;
         *select = selected;
-        return WriteBack(window, lump, textures);
+        return WriteBack(window, "Rename Texture", lump, textures);
     }
     }
     return false;

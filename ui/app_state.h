@@ -8,6 +8,8 @@
 
 #include "wad_record.h"
 
+struct History;
+
 constexpr int kPathSize = 512;       // every path buffer: at most 511 characters and a zero
 constexpr int kIwadSlotCount = 32;
 constexpr int kIwadKeySize = 32;
@@ -47,6 +49,7 @@ struct IwadSlot {
 struct AppState {
     // Document
     WadRecord* currentWad;
+    History* history;         // the undo history of currentWad (ui/document.h changes both)
     char* currentPath;        // kPathSize bytes, empty while untitled
     const char* cmdLinePath;  // the command-line tail
     uint8_t docOpen;

@@ -120,7 +120,7 @@ bool ImportPictureInto(HWND source, int32_t index)
     }
     if (!Fits(index, lump.size()))
         return false;
-    WriteEntryBytes(source, index, lump);
+    WriteEntryBytes(source, index, lump, "Import Picture");
     return true;
 }
 
@@ -150,6 +150,8 @@ bool ChangeOffsetsOf(HWND source, const std::vector<int32_t>& indices)
 
     std::string refusals;
     bool changed = false;
+    // Every picture's new offsets are one step of the undo history.
+    const DocumentStep step(source, "Offsets");
     for (EntryRef& picture : pictures) {
         const int32_t index = ResolveEntry(*app.currentWad, picture);
         const LumpsBytes bytes = LumpsEntryBytes(*app.currentWad, index);
@@ -181,6 +183,6 @@ bool NudgeOffsets(HWND source, int32_t index, int32_t dx, int32_t dy)
         LumpsChangePictureOffsets(lump.data(), lump.size(), {LumpsOffsetMode::relative, dx, dy});
     if (Refused(result.status != LumpsStatus::ok, result.reason.c_str(), MB_ICONWARNING))
         return false;
-    WriteEntryBytes(source, index, lump);
+    WriteEntryBytes(source, index, lump, "Offsets");
     return true;
 }

@@ -5,13 +5,18 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/frame_window.h"
 #include "app/startup.h"
 #include "fosker.h"
+#include "pellam.h"
 #include "tests/ui/driver.h"
 #include "ui/app_state.h"
+#include "ui/document.h"
 
 // The WAD named on the command line, or the installed freedoom2.wad.
 inline const char* BenchWadPath(int argc, char** argv)
@@ -30,11 +35,36 @@ inline bool StartBenchProgram(int& problems)
     return ui::StartProgram() == kStillRunning;
 }
 
+// The WAD at path into currentWad, the history forgotten first, as a load does.
+inline bool LoadBenchWad(const char* path)
+{
+    ForgetDocumentHistory();
+    return FoskerLoadWadFile(path, app.currentWad);
+}
+
+// currentWad replaced by count entries of 256 bytes each, named L0000000 on, the history forgotten
+// first.
+inline bool LoadSyntheticWad(int count)
+{
+    ForgetDocumentHistory();
+    PellamDeallocWad(app.currentWad);
+    std::vector<PellamEntry> entries(static_cast<size_t>(count), PellamEntry{});
+    for (int i = 0; i < count; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "L%07d", i);
+        std::memcpy(entries[i].name, name, 8);
+        entries[i].size = 256;
+        entries[i].data = static_cast<uint8_t*>(std::malloc(256));
+        std::memset(entries[i].data, i & 0xFF, 256);
+    }
+    return PellamInsertEntries(app.currentWad, 0, entries);
+}
+
 // Loads the WAD at path as the document and opens its directory window; false, having said so,
 // when it does not load.
 inline bool OpenBenchWad(const char* path)
 {
-    if (!FoskerLoadWadFile(path, app.currentWad)) {
+    if (!LoadBenchWad(path)) {
         std::printf("%s: could not load it\n", path);
         return false;
     }

@@ -73,26 +73,6 @@ struct Document {
     std::function<bool()> load;
 };
 
-bool LoadWad(const char* path)
-{
-    return FoskerLoadWadFile(path, app.currentWad);
-}
-
-bool LoadSynthetic(int count)
-{
-    PellamDeallocWad(app.currentWad);
-    std::vector<PellamEntry> entries(static_cast<size_t>(count), PellamEntry{});
-    for (int i = 0; i < count; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "L%07d", i);
-        std::memcpy(entries[i].name, name, 8);
-        entries[i].size = 256;
-        entries[i].data = static_cast<uint8_t*>(std::malloc(256));
-        std::memset(entries[i].data, i & 0xFF, 256);
-    }
-    return PellamInsertEntries(app.currentWad, 0, entries);
-}
-
 HWND List()
 {
     return GetDlgItem(app.dirWnd, IDC_ENTRYLIST);
@@ -260,7 +240,7 @@ int main(int argc, char** argv)
     const std::string lump = std::string(folder) + "tarvok-bench-in.lmp";
     const std::string exported = std::string(folder) + "tarvok-bench-out.lmp";
     ui::WriteFile(lump, std::vector<uint8_t>(4096, 0x5A));
-    LoadSynthetic(16);
+    LoadSyntheticWad(16);
     OpenDocumentWindow("bench.wad");
     Pump();
 
@@ -370,11 +350,11 @@ int main(int argc, char** argv)
     };
 
     std::vector<Document> documents;
-    if (LoadWad(wadPath))
-        documents.push_back({"freedoom2.wad", [wadPath] { return LoadWad(wadPath); }});
+    if (LoadBenchWad(wadPath))
+        documents.push_back({"freedoom2.wad", [wadPath] { return LoadBenchWad(wadPath); }});
     else
         std::printf("%s: could not load it, skipped\n", wadPath);
-    documents.push_back({"synthetic, 256-byte entries", [] { return LoadSynthetic(65536); }});
+    documents.push_back({"synthetic, 256-byte entries", [] { return LoadSyntheticWad(65536); }});
     for (const Document& document : documents)
         Measure(document, cases);
 

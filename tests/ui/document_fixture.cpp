@@ -9,13 +9,14 @@
 #include "resource.h"
 #include "tests/ui/driver.h"
 #include "ui/app_state.h"
-#include "ui/menus.h"
+#include "ui/document.h"
 
 namespace ui {
 
 void FillDocument(const std::vector<FixtureEntry>& entries, const std::string& type)
 {
     WadRecord* wad = app.currentWad;
+    ForgetDocumentHistory();
     PellamDeallocWad(wad);
     std::memset(wad->type, 0, 4);
     std::memcpy(wad->type, type.data(), type.size() < 4 ? type.size() : 4);
@@ -41,8 +42,7 @@ HWND OpenFixtureDocument(const std::vector<FixtureEntry>& entries, const std::st
 {
     FillDocument(entries, type);
     app.docOpen = 1;
-    app.docSaved = 1;
-    UpdateMenuState();
+    MarkDocumentSaved();
     HWND window = CreateDirectoryWindow();
     SendMessageA(window, MSG_UPDATE_TITLE, 0, 0);
     Pump();

@@ -119,6 +119,10 @@ TEST_F(StartupTest, MenusHoldTheirItemsAsTheResourceGivesThem)
         a.insert(a.end(), b.begin(), b.end());
         return a;
     };
+    // Greyed while there is nothing to take back or do again.
+    const std::vector<std::string> undoRedo = {"&Undo\tCtrl+Z=40113 grey",
+                                               "&Redo\tCtrl+Y=40114 grey"};
+    const std::vector<std::string> undoRedoSeparator = join(undoRedo, {"-"});
     const struct {
         const char* name;
         HMENU menu;
@@ -126,26 +130,33 @@ TEST_F(StartupTest, MenusHoldTheirItemsAsTheResourceGivesThem)
         std::vector<std::string> edit;
     } menus[] = {
         {"DIRMENU", app.dirMenu.menu, fiveTop,
-         join(cutCopyPaste, {"-", "Select &All\tCtrl+A=40109", "-", "&New Entry...\tCtrl+N=40104",
-                             "&Delete Entry\tDel=40105", "&Rename Entry...\tCtrl+R=40106", "-",
-                             "&Import Raw Lump...\tCtrl+I=40107",
-                             "Import &Picture...\tCtrl+Shift+I=40115",
-                             "&Export Raw Lump...\tCtrl+E=40108", "-",
-                             "&Offsets...\tCtrl+Shift+O=40116", "-", "C&hange IWAD/PWAD=40110"})},
+         join(undoRedoSeparator,
+              join(cutCopyPaste,
+                   {"-", "Select &All\tCtrl+A=40109", "-", "&New Entry...\tCtrl+N=40104",
+                    "&Delete Entry\tDel=40105", "&Rename Entry...\tCtrl+R=40106", "-",
+                    "&Import Raw Lump...\tCtrl+I=40107",
+                    "Import &Picture...\tCtrl+Shift+I=40115",
+                    "&Export Raw Lump...\tCtrl+E=40108", "-",
+                    "&Offsets...\tCtrl+Shift+O=40116", "-", "C&hange IWAD/PWAD=40110"}))},
         {"PLAYPALMENU", app.playpalMenu.menu, fiveTop,
-         {"&Copy\tCtrl+C=40102", "&Paste\tCtrl+V=40103", "-", "&Import Palette...\tCtrl+I=40107",
-          "&Export Palette...\tCtrl+E=40108", "-", "&Reset Palette=40111", "Re&set All=40112"}},
+         join(undoRedoSeparator,
+              {"&Copy\tCtrl+C=40102", "&Paste\tCtrl+V=40103", "-",
+               "&Import Palette...\tCtrl+I=40107", "&Export Palette...\tCtrl+E=40108", "-",
+               "&Reset Palette=40111", "Re&set All=40112"})},
         {"MAPMENU", app.mapMenu.menu, fiveTopD,
-         join(cutCopyPaste, {"-", "Select &All\tCtrl+A=40109", "-", "C&hange IWAD/PWAD=40110"})},
+         join(undoRedoSeparator, join(cutCopyPaste, {"-", "Select &All\tCtrl+A=40109", "-",
+                                                     "C&hange IWAD/PWAD=40110"}))},
         {"TEXMENU", app.texMenu.menu, fiveTopD,
-         join(cutCopyPaste, {"-", "&New\tCtrl+N=40104", "&Delete\tDel=40105",
-                             "&Rename\tCtrl+R=40106", "-", "Select &All=40109", "-",
-                             "&Export Picture...\tCtrl+E=40108",
-                             "Import &Picture...\tCtrl+Shift+I=40115",
-                             "&Offsets...\tCtrl+Shift+O=40116"})},
+         join(undoRedoSeparator,
+              join(cutCopyPaste, {"-", "&New\tCtrl+N=40104", "&Delete\tDel=40105",
+                                  "&Rename\tCtrl+R=40106", "-", "Select &All=40109", "-",
+                                  "&Export Picture...\tCtrl+E=40108",
+                                  "Import &Picture...\tCtrl+Shift+I=40115",
+                                  "&Offsets...\tCtrl+Shift+O=40116"}))},
         {"SOUNDMENU", app.soundMenu.menu, fiveTop,
-         {"&Play\tF5=40117", "&Stop\tShift+F5=40118", "-", "&Import Sound...\tCtrl+I=40107",
-          "&Export Sound...\tCtrl+E=40108"}},
+         join(undoRedoSeparator,
+              {"&Play\tF5=40117", "&Stop\tShift+F5=40118", "-", "&Import Sound...\tCtrl+I=40107",
+               "&Export Sound...\tCtrl+E=40108"})},
     };
     for (const auto& m : menus) {
         SCOPED_TRACE(m.name);
@@ -156,12 +167,12 @@ TEST_F(StartupTest, MenusHoldTheirItemsAsTheResourceGivesThem)
         EXPECT_EQ(Popup(m.menu, 3), window(false));
         EXPECT_EQ(Popup(m.menu, 4), kHelpPopup);
     }
-    EXPECT_EQ(Items(app.endoomMenu.menu),
-              (std::vector<std::string>{"&File>", "&Options>", "&Window>", "&Help>"}));
-    EXPECT_EQ(Popup(app.endoomMenu.menu, 1),
+    EXPECT_EQ(Items(app.endoomMenu.menu), fiveTop);
+    EXPECT_EQ(Popup(app.endoomMenu.menu, 1), undoRedo);
+    EXPECT_EQ(Popup(app.endoomMenu.menu, 2),
               (std::vector<std::string>{"&Text Color=40203", "&Back Color=40203", "Blin&k=40202",
                                         "-", "Choose &IWAD...\tF2=40201"}));
-    EXPECT_EQ(Popup(app.endoomMenu.menu, 2), window(false));
+    EXPECT_EQ(Popup(app.endoomMenu.menu, 3), window(false));
     EXPECT_EQ(Items(app.textMenu.menu), fiveTop);
     EXPECT_EQ(Popup(app.textMenu.menu, 0), file);
     EXPECT_EQ(Popup(app.textMenu.menu, 1),
@@ -179,7 +190,7 @@ TEST_F(StartupTest, MenusHoldTheirItemsAsTheResourceGivesThem)
     EXPECT_EQ(app.defMenu.windowPopup, GetSubMenu(app.defMenu.menu, 2));
     EXPECT_EQ(app.dirMenu.windowPopup, GetSubMenu(app.dirMenu.menu, 3));
     EXPECT_EQ(app.playpalMenu.windowPopup, GetSubMenu(app.playpalMenu.menu, 3));
-    EXPECT_EQ(app.endoomMenu.windowPopup, GetSubMenu(app.endoomMenu.menu, 2));
+    EXPECT_EQ(app.endoomMenu.windowPopup, GetSubMenu(app.endoomMenu.menu, 3));
     EXPECT_EQ(app.mapMenu.windowPopup, GetSubMenu(app.mapMenu.menu, 3));
     EXPECT_EQ(app.texMenu.windowPopup, GetSubMenu(app.texMenu.menu, 3));
     EXPECT_EQ(app.textMenu.windowPopup, GetSubMenu(app.textMenu.menu, 3));
