@@ -384,7 +384,7 @@ TEST(LumpsWriteLumps, TakeTheSizesOfEachKindAndRefuseOthersWithTheReason)
         {"picture 1x4097", picture, 1, 4097, 0, 0, "this image is 1x4097"},
         {"picture 0x5", picture, 0, 5, 0, 0, "do not match"},
         {"picture left offset 4096", picture, 2, 2, 4096, 0, "-4,095 to 4,095; this image's are 4,096, 0"},
-        {"picture top offset -4096", picture, 2, 2, 0, -4096, "are 0, -4096"},
+        {"picture top offset -4096", picture, 2, 2, 0, -4096, "are 0, -4,096"},
         {"flat 64x64", flat, 64, 64, 0, 0, nullptr},
         {"flat 64x128", flat, 64, 128, 0, 0, nullptr},
         {"flat 128x128", flat, 128, 128, 0, 0, nullptr},
