@@ -1,6 +1,6 @@
 // The map window under Wine, in the running program: a full repaint (the plan drawn into the
 // memory bitmap and blitted) at the fit and at 8x, a zoom step of the wheel with its repaint, the
-// map read again after a change of the document, and Select All; on freedoom2.wad's largest map
+// map looked at again after a change of the document, and Select All; on freedoom2.wad's largest map
 // and on a generated map of 65,536 lines. Median of several runs each.
 //   map_window_bench [WAD]   (default: the installed freedoom2.wad)
 #include <windows.h>
@@ -219,7 +219,7 @@ void MeasureMap(const char* label)
                             MAKELPARAM(centre.x, centre.y));
                UpdateWindow(map);
            }), floor);
-    Report("read again after a change elsewhere, and repaint", Measure([&] {
+    Report("a change elsewhere: lumps compared, and repaint", Measure([&] {
                SendMessageA(map, MSG_DOCUMENT_CHANGED,
                             static_cast<WPARAM>(DocumentChange::lump), 0);
                UpdateWindow(map);
