@@ -1,7 +1,7 @@
 // The map window under Wine, in the running program: a full repaint (the plan drawn into the
 // memory bitmap and blitted) at the fit and at 8x, a zoom step of the wheel with its repaint, the
-// map looked at again after a change of the document, and Select All; on freedoom2.wad's largest map
-// and on a generated map of 65,536 lines. Median of several runs each.
+// map looked at again after a change of the document, and Select All; on freedoom2.wad's largest
+// map and on a generated map of 65,536 lines. Median of several runs each.
 //   map_window_bench [WAD]   (default: the installed freedoom2.wad)
 #include <windows.h>
 
