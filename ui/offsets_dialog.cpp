@@ -79,7 +79,7 @@ INT_PTR CALLBACK OffsetsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
                 *change = answer;
                 EndDialog(dialog, IDOK);
             } else {
-                Tell(dialog, "X and Y are whole numbers from -4095 to 4095.", MB_ICONWARNING);
+                Tell(dialog, "X and Y are whole numbers from -4,095 to 4,095.", MB_ICONWARNING);
             }
             return TRUE;
         }

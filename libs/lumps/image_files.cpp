@@ -109,7 +109,7 @@ LumpsResult ReadPngLayout(const uint8_t* bytes, size_t size, PngLayout* png, Lum
 // The refusal of a size that is not taken: none, or a side above kLumpsMaxImageSide.
 LumpsResult SizeRefused(uint64_t width, uint64_t height)
 {
-    const std::string size = std::to_string(width) + "x" + std::to_string(height) + " pixels";
+    const std::string size = Grouped(width) + "x" + Grouped(height) + " pixels";
     if (width == 0 || height == 0)
         return Refused("The image is damaged: it is " + size + ".");
     return Refused("The image is " + size + "; each side may be at most 4,096.");

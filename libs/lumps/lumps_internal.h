@@ -109,6 +109,12 @@ inline std::string SignedGrouped(int64_t value)
     return (value < 0 ? "-" : "") + Grouped(magnitude);
 }
 
+// An image's size as the refusals give it ("5,000x300").
+inline std::string SizeText(int64_t width, int64_t height)
+{
+    return SignedGrouped(width) + "x" + SignedGrouped(height);
+}
+
 // Where a picture is drawn: width x height pixels and their mask, row by row.
 struct Canvas {
     uint8_t* pixels;

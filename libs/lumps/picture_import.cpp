@@ -20,11 +20,6 @@ constexpr uint8_t kOpaqueAlpha = 128;
 
 const char kNoMemory[] = "There is not enough memory for the image.";
 
-std::string SizeText(int32_t width, int32_t height)
-{
-    return std::to_string(width) + "x" + std::to_string(height);
-}
-
 std::string OffsetsText(int32_t left, int32_t top)
 {
     return SignedGrouped(left) + ", " + SignedGrouped(top);

@@ -76,7 +76,7 @@ void DrawColumn(const uint8_t* bytes, size_t size, size_t at, const Canvas& canv
 LumpsResult NotAPicture(size_t size)
 {
     return Refused(size < 8 ? "The lump is too short for a picture."
-                            : "The picture's width or height is outside 1 to 4096.");
+                            : "The picture's width or height is outside 1 to 4,096.");
 }
 
 }  // namespace

@@ -477,7 +477,7 @@ try {
     if (width < 1 || width > kMaxTextureSide || height < 1 || height > kMaxTextureSide) {
         *image = LumpsImage();
         return Refused("Texture " + Quoted(texture.name) +
-                       " has a width or height outside 1 to 4096.");
+                       " has a width or height outside 1 to 4,096.");
     }
     // Each distinct patch is looked up once, and drawn whole once, which judges whether it is
     // damaged; its other places draw only the columns inside the texture. The work, counted
@@ -503,7 +503,7 @@ try {
         *image = LumpsImage();
         return Refused("Texture " + Quoted(texture.name) +
                        " is not drawn: its patches add up to more than 16 textures of "
-                       "4096x4096.");
+                       "4,096x4,096.");
     }
 
     const Canvas canvas = ClearImage(image, width, height);

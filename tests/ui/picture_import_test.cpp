@@ -403,7 +403,7 @@ TEST_F(PictureImportTest, OffsetsSetEverySelectedPictureByModeAndPreset)
                               SendDlgItemMessageA(dialog, IDC_OFFSETABSOLUTE, BM_CLICK, 0, 0);
                               EXPECT_EQ(numbers(), "3,4");
                               for (const char* x : {"12a", "4096", "", "99999999999999999999"}) {
-                                  Expect("X and Y are whole numbers from -4095 to 4095.",
+                                  Expect("X and Y are whole numbers from -4,095 to 4,095.",
                                          Press(IDOK));
                                   SetDlgItemTextA(dialog, IDC_OFFSETX, x);
                                   SendMessageA(dialog, WM_COMMAND, IDOK, 0);

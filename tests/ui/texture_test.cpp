@@ -949,7 +949,7 @@ TEST_F(TextureTest, DamagedInputGetsItsMessage)
         {"texture: a damaged patch", {pnames, {"TEXTURE1", twoPatches}, patch0, damagedPatch1},
          "TEXTURE1", nullptr, "zoom 8x  damaged PATCH1"},
         {"texture: no width", {pnames, {"TEXTURE1", TextureLump({{"WALL", 0, 8, {}}})}},
-         "TEXTURE1", nullptr, "WALL  Texture \"WALL\" has a width or height outside 1 to 4096."},
+         "TEXTURE1", nullptr, "WALL  Texture \"WALL\" has a width or height outside 1 to 4,096."},
     };
     Start();
     for (const auto& c : cases) {
