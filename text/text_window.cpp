@@ -86,6 +86,22 @@ void ShowPosition(TextWindow& text)
         SetWindowTextA(text.position, shown.c_str());
 }
 
+// The control's own Undo and Redo on TEXTMENU, which the text windows share: Undo while the
+// control holds a step that is not an Undo, Redo right after an Undo.
+void ShowUndoItems(const TextWindow& text)
+{
+    const bool step = text.problem.empty() && SendMessageW(text.edit, EM_CANUNDO, 0, 0) != 0;
+    EnableMenuItem(app.textMenu.menu, IDM_UNDO,
+                   MF_BYCOMMAND | (step && !text.undone ? MF_ENABLED : MF_GRAYED));
+    EnableMenuItem(app.textMenu.menu, IDM_REDO,
+                   MF_BYCOMMAND | (step && text.undone ? MF_ENABLED : MF_GRAYED));
+}
+
+bool IsActiveChild(HWND window)
+{
+    return reinterpret_cast<HWND>(SendMessageA(app.mdiClient, WM_MDIGETACTIVE, 0, 0)) == window;
+}
+
 void Layout(HWND window, TextWindow& text)
 {
     RECT client;
@@ -153,6 +169,8 @@ void ShowProblem(HWND window, TextWindow& text, std::string problem)
     ShowWindow(text.edit, SW_HIDE);
     Layout(window, text);
     ShowPosition(text);
+    if (IsActiveChild(window))
+        ShowUndoItems(text);
 }
 
 // Reads the entry again: its text, or the reason why there is none to show. The text shown
@@ -189,6 +207,8 @@ void ReadEntryAgain(HWND window, TextWindow& text)
     ShowWindow(text.edit, SW_SHOW);
     Layout(window, text);
     ShowPosition(text);
+    if (IsActiveChild(window))
+        ShowUndoItems(text);
 }
 
 WNDPROC editProc;
@@ -260,6 +280,7 @@ void ToggleWordWrap(HWND window, TextWindow& text)
     if (focused)
         SetFocus(text.edit);
     ShowWordWrapCheck(text);
+    ShowUndoItems(text);
     ShowPosition(text);
 }
 
@@ -402,6 +423,7 @@ void RunEditCommand(HWND window, TextWindow& text, int command)
     default:
         return;
     }
+    ShowUndoItems(text);
     ShowPosition(text);
 }
 
@@ -414,6 +436,7 @@ void OnCommand(HWND window, TextWindow& text, WPARAM wParam, LPARAM lParam)
                 text.undone = false;
             text.note.clear();
             SetTimer(window, kWriteTimer, kWritePause, nullptr);
+            ShowUndoItems(text);
             ShowPosition(text);
         }
         return;
@@ -500,8 +523,10 @@ LRESULT CALLBACK TextWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         if (text != nullptr && reinterpret_cast<HWND>(wParam) == window)
             WritePendingText(window, *text);
         SwitchMenuOnActivate(window, lParam, app.textMenu);
-        if (text != nullptr && reinterpret_cast<HWND>(lParam) == window)
+        if (text != nullptr && reinterpret_cast<HWND>(lParam) == window) {
             ShowWordWrapCheck(*text);
+            ShowUndoItems(*text);
+        }
         return 0;
     case WM_TIMER:
         if (text != nullptr && wParam == kWriteTimer) {

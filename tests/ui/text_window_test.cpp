@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fosker.h"
@@ -439,14 +440,28 @@ TEST_F(TextWindowTest, GoToLineUndoRedoAndWordWrap)
     EXPECT_EQ(Selection(window), Range(10, 10));
     EXPECT_EQ(Position(window), "Ln 3, Col 1");
 
+    // The menu offers the control's step: Undo once there is one, Redo only after an Undo.
+    // Writing the text into the document updates the other menus' Undo; not these.
+    const auto offered = [] {
+        return std::make_pair(!IsGreyed(app.textMenu.menu, IDM_UNDO),
+                              !IsGreyed(app.textMenu.menu, IDM_REDO));
+    };
+    EXPECT_EQ(offered(), std::make_pair(false, false));
     Type(window, u"x");
     EXPECT_EQ(Position(window), "Ln 3, Col 2");
+    EXPECT_EQ(offered(), std::make_pair(true, false));
+    CommitPendingEdits();
+    EXPECT_EQ(offered(), std::make_pair(true, false));
     Command(IDM_UNDO);
     EXPECT_EQ(Shown(window), u"one\r\ntwo\r\nthree\r\nfour");
+    EXPECT_EQ(offered(), std::make_pair(false, true));
+    CommitPendingEdits();
+    EXPECT_EQ(offered(), std::make_pair(false, true));
     Command(IDM_UNDO);  // the control keeps one step: a second Undo changes nothing
     EXPECT_EQ(Shown(window), u"one\r\ntwo\r\nthree\r\nfour");
     Command(IDM_REDO);
     EXPECT_EQ(Shown(window), u"one\r\ntwo\r\nxthree\r\nfour");
+    EXPECT_EQ(offered(), std::make_pair(true, false));
 
     // Word Wrap: another control, the same text and selection, the menu item checked.
     Select(window, 5, 8);
