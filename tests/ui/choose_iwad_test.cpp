@@ -24,15 +24,7 @@ const char kCannotRemove[] = "Not a WAD file, cannot remove.";
 
 std::vector<std::string> ListItems(HWND dialog)
 {
-    HWND list = GetDlgItem(dialog, IDC_IWADLIST);
-    std::vector<std::string> items;
-    LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-        std::string text(static_cast<size_t>(SendMessageA(list, LB_GETTEXTLEN, i, 0)), '\0');
-        SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(&text[0]));
-        items.push_back(text);
-    }
-    return items;
+    return ListBoxItems(GetDlgItem(dialog, IDC_IWADLIST));
 }
 
 int SelectedItem(HWND dialog)

@@ -45,14 +45,7 @@ std::vector<int> SelectedItems()
 
 std::vector<std::string> ListItems()
 {
-    std::vector<std::string> items;
-    LRESULT count = SendMessageA(List(), LB_GETCOUNT, 0, 0);
-    for (int i = 0; i < count; ++i) {
-        char text[16] = "";
-        SendMessageA(List(), LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
-        items.push_back(text);
-    }
-    return items;
+    return ListBoxItems(List());
 }
 
 // The 8 name bytes of an entry.

@@ -1,5 +1,7 @@
 #include "tests/ui/harness.h"
 
+#include <cstring>
+
 #include "app/startup.h"
 
 namespace ui {
@@ -38,6 +40,28 @@ std::string FreedoomPath(const char* name)
         return path;
     ADD_FAILURE() << path << " is missing: install the Debian package freedoom (./test does)";
     return "";
+}
+
+std::vector<std::string> ListBoxItems(HWND list)
+{
+    std::vector<std::string> items;
+    const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        const LRESULT length = SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+        std::string text(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
+        SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&text[0]));
+        text.resize(std::strlen(text.c_str()));
+        items.push_back(text);
+    }
+    return items;
+}
+
+bool UiTest::StartWithFreedoom()
+{
+    const std::string path = FreedoomPath("freedoom2.wad");
+    if (!path.empty())
+        Start(path.c_str());
+    return !path.empty() && ProgramRunning();
 }
 
 void UiTest::SetUp()

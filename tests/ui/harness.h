@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/ui/driver.h"
 
@@ -24,6 +25,9 @@ std::string TestFolder();
 // (./test installs the package): the test fails saying so, and "" comes back.
 std::string FreedoomPath(const char* name);
 
+// Every item's text of a list box, in order.
+std::vector<std::string> ListBoxItems(HWND list);
+
 class UiTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -32,6 +36,8 @@ protected:
 
     // StartProgram with this command-line tail, asserting that the frame is up.
     void Start(const char* commandLineTail = "");
+    // The program with freedoom2.wad open; false when it is not installed (the test then fails).
+    bool StartWithFreedoom();
     // The end of one case and the start of the next: the program ended as at the end of a test,
     // the test folder and the settings file removed, nothing shown yet; Start() follows.
     void Restart();

@@ -82,14 +82,7 @@ std::vector<std::string> Entries()
 
 std::vector<std::string> ListItems()
 {
-    std::vector<std::string> items;
-    const LRESULT count = SendMessageA(List(), LB_GETCOUNT, 0, 0);
-    for (int i = 0; i < count; ++i) {
-        char text[32] = "";
-        SendMessageA(List(), LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-        items.push_back(text);
-    }
-    return items;
+    return ListBoxItems(List());
 }
 
 std::vector<uint8_t> EntryData(int index)

@@ -130,13 +130,6 @@ protected:
         Start();
         OpenFixtureDocument(entries);
     }
-    bool StartWithFreedoom()
-    {
-        const std::string path = FreedoomPath("freedoom2.wad");
-        if (!path.empty())
-            Start(path.c_str());
-        return !path.empty() && ProgramRunning();
-    }
     static int Index(const char* name) { return PellamGetEntryIndex(app.currentWad, name); }
     // Opens the entry by a double-click; its sound window, or null when none opened.
     static HWND Open(int index)

@@ -210,18 +210,6 @@ HWND ListOf(HWND window)
     return GetDlgItem(window, IDC_TEXTURELIST);
 }
 
-std::vector<std::string> ListItems(HWND list)
-{
-    std::vector<std::string> items;
-    const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-        char text[16] = "";
-        SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-        items.push_back(text);
-    }
-    return items;
-}
-
 std::vector<int> SelectedItems(HWND list)
 {
     std::vector<int> items(static_cast<size_t>(SendMessageA(list, LB_GETSELCOUNT, 0, 0)));
@@ -341,14 +329,6 @@ void SaveAs(const std::string& path)
 
 class TextureTest : public UiTest {
 protected:
-    // The program with freedoom2.wad open; false when it is not installed (the test fails).
-    bool StartWithFreedoom()
-    {
-        const std::string path = FreedoomPath("freedoom2.wad");
-        if (!path.empty())
-            Start(path.c_str());
-        return !path.empty() && ProgramRunning();
-    }
 
     static int Index(const char* name) { return PellamGetEntryIndex(app.currentWad, name); }
 
@@ -529,7 +509,7 @@ TEST_F(TextureTest, Texture1OfFreedoomListsItsTexturesAndComposesThemFromTheirPa
     HWND window = Open("TEXTURE1");
     ASSERT_EQ(ClassOf(window), "MDITextureChild");
     EXPECT_EQ(WindowText(window), "TEXTURE1");
-    EXPECT_EQ(ListItems(ListOf(window)), names);
+    EXPECT_EQ(ListBoxItems(ListOf(window)), names);
     EXPECT_EQ(SelectedItems(ListOf(window)), std::vector<int>{0});
     EXPECT_EQ(InfoLine(window).substr(0, names[0].size() + 2), names[0] + "  ");
     EXPECT_TRUE(Shown().empty());
@@ -661,7 +641,7 @@ TEST_F(TextureTest, EditCommandsWriteTheTextureLumpBack)
             if (!selectAfter.empty())
                 SelectTextures(window, selectAfter);
         }
-        EXPECT_EQ(ListItems(ListOf(window)), c.names);
+        EXPECT_EQ(ListBoxItems(ListOf(window)), c.names);
         EXPECT_EQ(SelectedItems(ListOf(window)), c.selectedAfter);
         EXPECT_EQ(app.docSaved, 0);
         const std::string file = TestFolder() + std::to_string(&c - cases) + ".wad";
@@ -700,7 +680,7 @@ TEST_F(TextureTest, NewTextureIsEmptyAndCancelLeavesTheLump)
                                  },
                                  IDOK));
     PressKey('N', true);
-    EXPECT_EQ(ListItems(ListOf(window))[0], "NEWTEX");
+    EXPECT_EQ(ListBoxItems(ListOf(window))[0], "NEWTEX");
     EXPECT_TRUE(Contains(InfoLine(window), "NEWTEX  64 x 128  0 patches")) << InfoLine(window);
     const Rgba shown = ShownPicture(window);
     EXPECT_EQ(shown.width, 64);
@@ -723,7 +703,7 @@ TEST_F(TextureTest, TexturesPasteIntoTheOtherLumpAndIntoAnotherDocument)
     ASSERT_NE(texture2, texture1);
     SelectTextures(texture2, {0});
     PressKey('V', true);
-    EXPECT_EQ(ListItems(ListOf(texture2)), (std::vector<std::string>{"C", "Z"}));
+    EXPECT_EQ(ListBoxItems(ListOf(texture2)), (std::vector<std::string>{"C", "Z"}));
     EXPECT_TRUE(Contains(InfoLine(texture2), "C  16 x 8  2 patches")) << InfoLine(texture2);
     const std::string first = TestFolder() + "first.wad";
     SaveAs(first);
@@ -740,7 +720,7 @@ TEST_F(TextureTest, TexturesPasteIntoTheOtherLumpAndIntoAnotherDocument)
     ASSERT_EQ(ClassOf(other), "MDITextureChild");
     SelectTextures(other, {});
     PressKey('V', true);
-    EXPECT_EQ(ListItems(ListOf(other)), (std::vector<std::string>{"C", "OWN"}));
+    EXPECT_EQ(ListBoxItems(ListOf(other)), (std::vector<std::string>{"C", "OWN"}));
     ASSERT_GE(Index("PNAMES"), 0) << "a document without PNAMES gets one";
     EXPECT_EQ(Index("PNAMES"), Index("TEXTURE1") + 1);
     const std::string second = TestFolder() + "second.wad";
@@ -826,7 +806,7 @@ TEST_F(TextureTest, EachChangeIsOneNoticeToTheOtherWindows)
         OpenListener();
         SelectTextures(Open("TEXTURE1"), {0});
         Command(IDM_PASTE);
-        EXPECT_EQ(ListItems(ListOf(ActiveChild())), (std::vector<std::string>{"C", "OWN"}));
+        EXPECT_EQ(ListBoxItems(ListOf(ActiveChild())), (std::vector<std::string>{"C", "OWN"}));
         EXPECT_EQ(heardNotices, c.notices);
     }
 
@@ -889,7 +869,7 @@ TEST_F(TextureTest, EditCommandsRefuseWithoutWhatTheyNeed)
         EXPECT_EQ(shown[0].icon, c.icon);
         EXPECT_EQ(shown[0].owner, app.frameWnd);
         EXPECT_EQ(shown[0].caption, "Tarvok");
-        EXPECT_EQ(ListItems(ListOf(window)), (std::vector<std::string>{"A", "B", "C"}));
+        EXPECT_EQ(ListBoxItems(ListOf(window)), (std::vector<std::string>{"A", "B", "C"}));
         EXPECT_EQ(app.docSaved, 1);
     }
 }
@@ -986,12 +966,12 @@ TEST_F(TextureTest, ABadPatchIndexKeepsItsIndexThroughAnEdit)
                                                    {"DOOR", 8, 8, {{0, 0, 0}}}})},
                          {"PATCH0", SolidPatch(8, 8, 20)}});
     HWND window = Open("TEXTURE1");
-    ASSERT_EQ(ListItems(ListOf(window)), (std::vector<std::string>{"WALL", "DOOR"}));
+    ASSERT_EQ(ListBoxItems(ListOf(window)), (std::vector<std::string>{"WALL", "DOOR"}));
     EXPECT_TRUE(Contains(InfoLine(window), "bad patch index 7")) << InfoLine(window);
     SelectTextures(window, {1});
     Expect("Rename Entry", SetTextAndPress(IDC_NAMEEDIT, "GATE", IDOK));
     PressKey('R', true);
-    EXPECT_EQ(ListItems(ListOf(window)), (std::vector<std::string>{"WALL", "GATE"}));
+    EXPECT_EQ(ListBoxItems(ListOf(window)), (std::vector<std::string>{"WALL", "GATE"}));
     std::vector<LumpsName> pnames = {LumpsMakeName("PATCH0")};
     std::vector<LumpsTexture> textures;
     const LumpsBytes lump = LumpsEntryBytes(*app.currentWad, Index("TEXTURE1"));
@@ -1193,7 +1173,7 @@ TEST_F(TextureTest, WindowFollowsTheDocument)
     SendMessageA(app.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(app.dirWnd), 0);
     Command(IDM_DELETEENTRY);
     EXPECT_EQ(InfoLine(textures), "TEXTURE1 is no longer in the WAD: it was deleted.");
-    EXPECT_TRUE(ListItems(ListOf(textures)).empty());
+    EXPECT_TRUE(ListBoxItems(ListOf(textures)).empty());
 
     // WALL2 deleted: a warning, nothing to export.
     NotifyEntryList(Index("WALL2"), LBN_SELCHANGE);

@@ -137,18 +137,6 @@ HWND OpenEntry(const char* name)
     return Active();
 }
 
-std::vector<std::string> ListItems(HWND list)
-{
-    std::vector<std::string> items;
-    const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-        char text[16] = "";
-        SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-        items.push_back(text);
-    }
-    return items;
-}
-
 std::vector<std::string> RecordNames()
 {
     std::vector<std::string> names;
@@ -161,7 +149,7 @@ std::vector<std::string> RecordNames()
 // selected.
 void ExpectListIsTheDirectory()
 {
-    EXPECT_EQ(ListItems(List()), RecordNames());
+    EXPECT_EQ(ListBoxItems(List()), RecordNames());
     EXPECT_EQ(SendMessageA(List(), LB_GETSELCOUNT, 0, 0), 1);
     EXPECT_GT(SendMessageA(List(), LB_GETSEL, 0, 0), 0);
 }
@@ -430,7 +418,7 @@ TEST_F(UndoTest, EachEndoomEditIsOneStepAndARunOfTypingIsOne)
 TEST_F(UndoTest, EachTextureListEditIsOneStep)
 {
     const auto listsTheThree = [](HWND window) {
-        EXPECT_EQ(ListItems(GetDlgItem(window, IDC_TEXTURELIST)),
+        EXPECT_EQ(ListBoxItems(GetDlgItem(window, IDC_TEXTURELIST)),
                   (std::vector<std::string>{"TA", "TB", "TC"}));
     };
     std::vector<StepCase> cases = {
