@@ -145,7 +145,8 @@ bool RunMapCommand(HWND window, int command, EntryRef& marker)
     }
     switch (command) {
     case IDM_COPY:
-        DrennicCopyEntries(app.currentWad, MapEntries(range).data());
+        if (!DrennicCopyEntries(app.currentWad, MapEntries(range).data()))
+            Tell(app.frameWnd, "Memory allocation failed", MB_ICONWARNING);
         return false;
     case IDM_CUT: {
         const std::vector<int32_t> entries = MapEntries(range);
