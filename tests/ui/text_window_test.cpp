@@ -212,6 +212,9 @@ TEST_F(TextWindowTest, TypedTextIsNeverLost)
         bool typedInactive = false;  // into a window that is not the active one (Close All)
     } cases[] = {
         {"Save", [](TextWindowTest&, HWND) { Command(IDM_SAVE); }},
+        // The accelerator finds Save greyed (the WAD was just saved) unless the text is written
+        // first.
+        {"Ctrl+S", [](TextWindowTest&, HWND) { PressKey('S', true); }},
         {"closing the window",
          [](TextWindowTest&, HWND window) {
              SendMessageA(window, WM_CLOSE, 0, 0);
