@@ -494,6 +494,13 @@ TEST_F(TextWindowTest, ImportAndExportText)
     Command(IDM_IMPORT);
     EXPECT_EQ(Shown(window), u"alias a \"b\"\r\nbind x a\r\n");
     EXPECT_EQ(EntryBytes(*app.currentWad, "KEYCONF"), Ascii("alias a \"b\"\nbind x a\n"));
+    // Its Undo gives the old text back in the old line breaks, its Redo the file's again.
+    Command(IDM_UNDO);
+    CommitPendingEdits();
+    EXPECT_EQ(EntryBytes(*app.currentWad, "KEYCONF"), Ascii("old\r\n"));
+    Command(IDM_REDO);
+    CommitPendingEdits();
+    EXPECT_EQ(EntryBytes(*app.currentWad, "KEYCONF"), Ascii("alias a \"b\"\nbind x a\n"));
 
     Expect("Import Text", ChooseFile(folder + "binary.txt"));
     Expect("Could not import " + folder +
