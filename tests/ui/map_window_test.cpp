@@ -724,6 +724,7 @@ TEST_F(MapWindowTest, TheWindowFollowsEditsOfItsMapInTheDirectoryWindow)
         c.edit();
         ASSERT_TRUE(IsWindow(map));
         EXPECT_EQ(Info(map), c.info);
+        EXPECT_EQ(WindowText(map), c.info.substr(0, 5)) << "captioned with the marker's name";
         // The row of the square's bottom line, far below the message in the plan's middle: drawn
         // while the map is, empty when the window shows a warning instead. The map window in
         // front, so that the directory window covers none of it.

@@ -1159,6 +1159,7 @@ TEST_F(TextureTest, WindowFollowsTheDocument)
     Expect("Rename Entry", SetTextAndPress(IDC_NAMEEDIT, "WALL9", IDOK));
     Command(IDM_RENAMEENTRY);
     EXPECT_TRUE(Contains(InfoLine(picture), "WALL9  8 x 8")) << InfoLine(picture);
+    EXPECT_EQ(WindowText(picture), "WALL9");
     EXPECT_EQ(ShownPicture(picture).At(3, 0), after.At(3, 0));
     EXPECT_TRUE(Contains(InfoLine(textures), "missing WALL2")) << InfoLine(textures);
     NotifyEntryList(Index("WALL9"), LBN_SELCHANGE);
@@ -1166,6 +1167,7 @@ TEST_F(TextureTest, WindowFollowsTheDocument)
     Expect("Rename Entry", SetTextAndPress(IDC_NAMEEDIT, "WALL2", IDOK));
     Command(IDM_RENAMEENTRY);
     EXPECT_TRUE(Contains(InfoLine(picture), "WALL2  8 x 8")) << InfoLine(picture);
+    EXPECT_EQ(WindowText(picture), "WALL2");
     EXPECT_EQ(ShownPicture(textures).At(3, 0), after.At(3, 0));
 
     // A raw screen imported into WALL2 is shown as one, as a window opened on it would; its
