@@ -525,6 +525,11 @@ LRESULT CALLBACK FrameWindowProc(HWND frame, UINT message, WPARAM wParam, LPARAM
                 PostMessageA(frame, MSG_OPEN_HANDED_PATH, 0, 0);
         }
         break;
+    case WM_INITMENU:
+        // A menu opened or an accelerator pressed finds Save enabled for text just typed: an
+        // accelerator whose item is greyed sends no command.
+        CommitPendingEdits();
+        break;
     case WM_COMMAND: {
         // Every command sees the document with what the windows hold (a typing run ends here).
         CommitPendingEdits();

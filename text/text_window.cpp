@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fosker.h"
@@ -27,6 +28,14 @@ constexpr int kMargin = 4;
 constexpr SIZE kOpenChars = {80, 25};  // the text shown as the window opens, in characters
 constexpr int kSearchChars = 256;  // the Find and Replace dialogs' fields, their zero included
 
+// What the control's one step holds when it is an Import Text: its Undo gives back the text before
+// it, which is written in the format it had, and its Redo the file's text in the file's format.
+struct ImportStep {
+    bool held = false;
+    std::u16string textBefore;
+    LumpsTextFormat before, imported;
+};
+
 // One record per text window.
 struct TextWindow {
     EntryRef entry;
@@ -43,6 +52,7 @@ struct TextWindow {
     bool undoing;
     bool undone;       // the control's last step was Undo, which Redo takes back
     std::string note;  // what the last command says beside the position
+    ImportStep import;
     TextSearch search;
     HWND findDialog;
     FINDREPLACEW find;
@@ -198,6 +208,7 @@ void ReadEntryAgain(HWND window, TextWindow& text)
     text.problem.clear();
     text.format = format;
     text.shownBytes.assign(bytes.data, bytes.data + bytes.size);
+    text.import.held = false;  // the control's step goes with its text
     const LumpsTextRange selection = EditSelection(text.edit);
     SetEditText(text, shown);
     if (wasShown)
@@ -275,6 +286,7 @@ void ToggleWordWrap(HWND window, TextWindow& text)
     SetEditText(text, shown);
     DestroyWindow(old);
     text.undone = false;
+    text.import.held = false;
     Layout(window, text);
     SelectAndShow(text.edit, selection);
     if (focused)
@@ -391,6 +403,9 @@ void RunEditCommand(HWND window, TextWindow& text, int command)
             SendMessageW(text.edit, EM_UNDO, 0, 0);
             text.undoing = false;
             text.undone = command == IDM_UNDO;
+            if (text.import.held)
+                text.format = EditText(text.edit) == text.import.textBefore ? text.import.before
+                                                                             : text.import.imported;
         }
         break;
     case IDM_FIND:
@@ -406,10 +421,15 @@ void RunEditCommand(HWND window, TextWindow& text, int command)
     case IDM_GOTOLINE:
         GoToLine(app.frameWnd, text.edit);
         break;
-    case IDM_IMPORT:
-        if (ImportText(text.edit, &text.format))
+    case IDM_IMPORT: {
+        ImportStep step = {true, EditText(text.edit), text.format, {}};
+        if (ImportText(text.edit, &text.format)) {
+            step.imported = text.format;
+            text.import = std::move(step);
             WritePendingText(window, text);
+        }
         break;
+    }
     case IDM_EXPORT: {
         WritePendingText(window, text);
         const int32_t index = ResolveEntry(*app.currentWad, text.entry);

@@ -310,14 +310,13 @@ bool CanShowTextures(const LumpsResult& read, LumpsBytes lump,
 bool KindOfEntry(const WadRecord& wad, int32_t index, Kind* kind);
 void SetEditCommands(Kind kind);
 
-// A picture's window takes the kind of its entry again, which an import or its undo may change;
-// the edit commands follow while it is the active window. A texture list stays one: it has
-// controls of its own.
+// A picture's window takes the kind its entry has now (new bytes may make a picture a raw
+// screen), with the edit commands for it when it is the active window; it never becomes a
+// texture list, which has controls of its own.
 void TakeKindOfEntry(HWND window, TextureWindow& w, int32_t index)
 {
     Kind kind;
-    if (w.kind != Kind::textures && index >= 0 && KindOfEntry(*app.currentWad, index, &kind) &&
-        kind != Kind::textures)
+    if (KindOfEntry(*app.currentWad, index, &kind) && kind != Kind::textures)
         w.kind = kind;
     if (reinterpret_cast<HWND>(SendMessageA(app.mdiClient, WM_MDIGETACTIVE, 0, 0)) == window)
         SetEditCommands(w.kind);
@@ -333,13 +332,13 @@ void ReadEntryAgain(HWND window, TextureWindow& w, const std::vector<int32_t>* s
     const int32_t index = ResolveEntry(*app.currentWad, w.entry);
     if (index < 0) {
         w.unavailable = EntryGoneMessage(w.entry);
-    } else if (w.kind == Kind::textures) {
+    } else if (w.kind != Kind::textures) {
+        TakeKindOfEntry(window, w, index);
+    } else {
         const LumpsResult read =
             LumpsReadTextureEntry(*app.currentWad, index, ChosenIwad(), &w.pnames, &w.textures);
         if (!CanShowTextures(read, LumpsEntryBytes(*app.currentWad, index), w.textures))
             w.unavailable = EntryName(w.entry) + " can no longer be read. " + read.reason;
-    } else {
-        TakeKindOfEntry(window, w, index);
     }
     if (w.list != nullptr) {
         if (!w.unavailable.empty())
@@ -425,7 +424,9 @@ void SetEditCommands(Kind kind)
 // import may have changed), at the zoom it has, or at the one that fits when refit.
 void ShowOwnChange(HWND window, TextureWindow& w, bool refit)
 {
-    TakeKindOfEntry(window, w, ResolveEntry(*app.currentWad, w.entry));
+    const int32_t index = ResolveEntry(*app.currentWad, w.entry);
+    if (index >= 0)
+        TakeKindOfEntry(window, w, index);
     MakePicture(w);
     if (refit)
         w.zoom = FitZoom(w.image.width, w.image.height, w.area);

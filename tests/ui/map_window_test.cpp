@@ -978,6 +978,12 @@ TEST_F(MapWindowTest, CopyCutAndPasteOverCarryWholeMapsIntoTheSavedWad)
     EXPECT_TRUE(IsWindow(map));
     EXPECT_EQ(Info(map), "MAP02: 4 lines, 1 sector, 1 thing");
     EXPECT_EQ(SendMessageA(List(), LB_GETCOUNT, 0, 0), static_cast<LRESULT>(model.size()));
+    // Undo and Redo of the paste: the window shows the map that stands under its name each time.
+    PressKey('Z', true);
+    EXPECT_EQ(Info(map), "MAP02: 3 lines, 2 sectors, 2 things");
+    PressKey('Y', true);
+    EXPECT_EQ(Info(map), "MAP02: 4 lines, 1 sector, 1 thing");
+    expectModel(*app.currentWad);
 
     const std::string saved = TestFolder() + "maps.wad";
     Expect("Save As", ChooseFile(saved));

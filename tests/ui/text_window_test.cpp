@@ -212,6 +212,9 @@ TEST_F(TextWindowTest, TypedTextIsNeverLost)
         bool typedInactive = false;  // into a window that is not the active one (Close All)
     } cases[] = {
         {"Save", [](TextWindowTest&, HWND) { Command(IDM_SAVE); }},
+        // The accelerator finds Save greyed (the WAD was just saved) unless the text is written
+        // first.
+        {"Ctrl+S", [](TextWindowTest&, HWND) { PressKey('S', true); }},
         {"closing the window",
          [](TextWindowTest&, HWND window) {
              SendMessageA(window, WM_CLOSE, 0, 0);
@@ -490,6 +493,13 @@ TEST_F(TextWindowTest, ImportAndExportText)
     Expect("Import Text", ChooseFile(folder + "in.txt"));
     Command(IDM_IMPORT);
     EXPECT_EQ(Shown(window), u"alias a \"b\"\r\nbind x a\r\n");
+    EXPECT_EQ(EntryBytes(*app.currentWad, "KEYCONF"), Ascii("alias a \"b\"\nbind x a\n"));
+    // Its Undo gives the old text back in the old line breaks, its Redo the file's again.
+    Command(IDM_UNDO);
+    CommitPendingEdits();
+    EXPECT_EQ(EntryBytes(*app.currentWad, "KEYCONF"), Ascii("old\r\n"));
+    Command(IDM_REDO);
+    CommitPendingEdits();
     EXPECT_EQ(EntryBytes(*app.currentWad, "KEYCONF"), Ascii("alias a \"b\"\nbind x a\n"));
 
     Expect("Import Text", ChooseFile(folder + "binary.txt"));

@@ -1168,6 +1168,19 @@ TEST_F(TextureTest, WindowFollowsTheDocument)
     EXPECT_TRUE(Contains(InfoLine(picture), "WALL2  8 x 8")) << InfoLine(picture);
     EXPECT_EQ(ShownPicture(textures).At(3, 0), after.At(3, 0));
 
+    // A raw screen imported into WALL2 is shown as one, as a window opened on it would; its
+    // Undo shows the picture again.
+    WriteFile(lump, Bytes(320 * 200, 7));
+    NotifyEntryList(Index("WALL2"), LBN_SELCHANGE);
+    SendMessageA(app.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(app.dirWnd), 0);
+    Expect("Import Lump", ChooseFile(lump));
+    Command(IDM_IMPORT);
+    EXPECT_TRUE(Contains(InfoLine(picture), "WALL2  320 x 200")) << InfoLine(picture);
+    EXPECT_EQ(ShownPicture(picture).width, 320);
+    PressKey('Z', true);
+    EXPECT_TRUE(Contains(InfoLine(picture), "WALL2  8 x 8")) << InfoLine(picture);
+    EXPECT_EQ(ShownPicture(picture).At(3, 0), after.At(3, 0));
+
     // TEXTURE1 deleted.
     NotifyEntryList(Index("TEXTURE1"), LBN_SELCHANGE);
     SendMessageA(app.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(app.dirWnd), 0);
