@@ -279,6 +279,7 @@ void ReadEntryAgain(HWND window, EndoomEditor& editor)
     if (index < 0) {
         editor.problem = EntryGoneMessage(editor.entry);
     } else {
+        ShowEntryCaption(window, editor.entry);
         const LumpsBytes bytes = LumpsEntryBytes(*app.currentWad, index);
         LumpsEndoom screen;
         const LumpsResult read = LumpsReadEndoom(bytes.data, bytes.size, &screen);

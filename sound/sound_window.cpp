@@ -111,6 +111,7 @@ void ReadEntryAgain(HWND window, SoundWindow& w)
         info = EntryGoneMessage(w.entry);
         w.shown = Shown::nothing;
     } else {
+        ShowEntryCaption(window, w.entry);
         w.shown = ReadSound(w, LumpsEntryBytes(*app.currentWad, index),
                             LumpsTypeEntry(*app.currentWad, index), &info);
     }

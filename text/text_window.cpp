@@ -193,6 +193,7 @@ void ReadEntryAgain(HWND window, TextWindow& text)
         ShowProblem(window, text, EntryGoneMessage(text.entry));
         return;
     }
+    ShowEntryCaption(window, text.entry);
     const LumpsBytes bytes = LumpsEntryBytes(*app.currentWad, index);
     if (text.problem.empty() && (text.pending || SameBytes(text.shownBytes, bytes)))
         return;

@@ -330,6 +330,8 @@ void ReadEntryAgain(HWND window, TextureWindow& w, const std::vector<int32_t>* s
     w.unavailable.clear();
     w.patchesStale = true;
     const int32_t index = ResolveEntry(*app.currentWad, w.entry);
+    if (index >= 0)
+        ShowEntryCaption(window, w.entry);
     if (index < 0) {
         w.unavailable = EntryGoneMessage(w.entry);
     } else if (w.kind != Kind::textures) {

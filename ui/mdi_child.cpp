@@ -33,6 +33,19 @@ const EntryRef* CreatedEntry(LPARAM createLParam)
     return reinterpret_cast<const EntryRef*>(MdiCreateParam(createLParam));
 }
 
+void ShowEntryCaption(HWND window, const EntryRef& entry)
+{
+    const std::string name = EntryName(entry);
+    char caption[16] = "";
+    GetWindowTextA(window, caption, sizeof caption);
+    if (name == caption)
+        return;
+    SetWindowTextA(window, name.c_str());
+    // Windows renames the child in the Window menu's list by itself; Wine needs asking.
+    SendMessageA(app.mdiClient, WM_MDIREFRESHMENU, 0, 0);
+    DrawMenuBar(app.frameWnd);
+}
+
 void OpenAtSize(HWND child, SIZE outer)
 {
     RECT room;

@@ -41,6 +41,10 @@ Record* AttachEntryRecord(HWND window, LPARAM createLParam)
     return &record;
 }
 
+// An entry window's caption after it found its entry again: the name the entry has now, so that
+// a rename shows there and in the Window menu's list. Nothing while it is unchanged.
+void ShowEntryCaption(HWND window, const EntryRef& entry);
+
 // An entry window's size as it opens, from its WM_CREATE: outer (the window's size that shows its
 // content) cut to the MDI client's client area, at its top left. The window's smallest tracking
 // size still holds when the client area is smaller.

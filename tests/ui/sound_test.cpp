@@ -494,6 +494,7 @@ TEST_F(SoundTest, FollowsItsEntryThroughTheDocument)
     PellamRenameEntry(app.currentWad, 0, "DSOTHER");
     MarkDocumentChanged(nullptr, DocumentChange::directory);
     EXPECT_EQ(Info(window), "Digital sound: 22,050 Hz, 22,050 samples, 1.00 s");
+    EXPECT_EQ(WindowText(window), "DSOTHER") << "the caption follows the rename";
     const int32_t only[] = {0, -1};
     PellamDeleteEntries(app.currentWad, only);
     MarkDocumentChanged(nullptr, DocumentChange::directory);

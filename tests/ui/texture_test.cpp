@@ -1159,6 +1159,7 @@ TEST_F(TextureTest, WindowFollowsTheDocument)
     Expect("Rename Entry", SetTextAndPress(IDC_NAMEEDIT, "WALL9", IDOK));
     Command(IDM_RENAMEENTRY);
     EXPECT_TRUE(Contains(InfoLine(picture), "WALL9  8 x 8")) << InfoLine(picture);
+    EXPECT_EQ(WindowText(picture), "WALL9") << "the caption follows the rename";
     EXPECT_EQ(ShownPicture(picture).At(3, 0), after.At(3, 0));
     EXPECT_TRUE(Contains(InfoLine(textures), "missing WALL2")) << InfoLine(textures);
     NotifyEntryList(Index("WALL9"), LBN_SELCHANGE);
