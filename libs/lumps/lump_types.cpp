@@ -268,6 +268,11 @@ bool LooksLikePicture(const uint8_t* bytes, size_t size)
 
 }  // namespace lumps_internal
 
+std::string LumpsGroupedNumber(uint64_t value)
+{
+    return Grouped(value);
+}
+
 std::string LumpsNameText(const LumpsName& name)
 {
     return std::string(name.data(), strnlen(name.data(), name.size()));
