@@ -314,6 +314,15 @@ void ShowSearchResult(TextWindow& text, SearchResult result)
     ShowPosition(text);
 }
 
+void CloseFindDialog(TextWindow& text)
+{
+    if (text.findDialog != nullptr && IsWindow(text.findDialog))
+        DestroyWindow(text.findDialog);
+    if (app.findDialog == text.findDialog)
+        app.findDialog = nullptr;
+    text.findDialog = nullptr;
+}
+
 // The Find or Replace dialog, owned by this window; one at a time in the program.
 void OpenFindDialog(HWND window, TextWindow& text, bool replace)
 {
@@ -510,11 +519,7 @@ bool OnCreate(HWND window, LPARAM createParam)
 void OnDestroy(HWND window, TextWindow& text)
 {
     WritePendingText(window, text);
-    if (text.findDialog != nullptr && IsWindow(text.findDialog))
-        DestroyWindow(text.findDialog);
-    if (app.findDialog == text.findDialog)
-        app.findDialog = nullptr;
-    text.findDialog = nullptr;
+    CloseFindDialog(text);
     DeleteObject(text.font);
 }
 
@@ -540,8 +545,11 @@ LRESULT CALLBACK TextWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         break;
     case WM_MDIACTIVATE:
         // Leaving the window ends the typing run: the window the user goes to reads the entry.
-        if (text != nullptr && reinterpret_cast<HWND>(wParam) == window)
+        // Its Find dialog goes too, which would search and replace in a window behind.
+        if (text != nullptr && reinterpret_cast<HWND>(wParam) == window) {
             WritePendingText(window, *text);
+            CloseFindDialog(*text);
+        }
         SwitchMenuOnActivate(window, lParam, app.textMenu);
         if (text != nullptr && reinterpret_cast<HWND>(lParam) == window) {
             ShowWordWrapCheck(*text);

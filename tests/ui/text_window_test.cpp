@@ -418,8 +418,13 @@ TEST_F(TextWindowTest, TheReplaceDialogsReplaceAll)
     EXPECT_EQ(Shown(window), u"actor Demon\r\nactor imp2\r\nactor Demon");
     EXPECT_EQ(EntryBytes(*app.currentWad, "DECORATE"),
               Ascii("actor Demon\nactor imp2\nactor Demon"));
-    PostMessageA(app.findDialog, WM_COMMAND, IDCANCEL, 0);
-    ASSERT_TRUE(PumpUntil([] { return app.findDialog == nullptr; }));
+    // Another window made active closes the dialog, which would go on replacing in this one,
+    // behind it.
+    HWND dialog = app.findDialog;
+    ASSERT_NE(dialog, nullptr);
+    CreateDefaultChild("other");
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_EQ(app.findDialog, nullptr);
 }
 
 TEST_F(TextWindowTest, GoToLineUndoRedoAndWordWrap)
