@@ -401,6 +401,25 @@ TEST_F(TextWindowTest, TheFindDialogAndFindNext)
     EXPECT_EQ(Position(window), "Ln 1, Col 8");
 }
 
+// Keys typed into the Find dialog reach it whole through the message loop, also outside the ANSI
+// code page (a LANGUAGE lump in UTF-8).
+TEST_F(TextWindowTest, TheFindDialogTakesCharactersOfAnyScript)
+{
+    HWND window = OpenText({{"LANGUAGE", {'a', '=', 0xD0, 0xB6, 0xC3, 0xA9, ';'}}});  // a=жé;
+    ASSERT_NE(window, nullptr);
+    Expect("Find", Inspect(
+                       [](HWND dialog) {
+                           HWND field = GetDlgItem(dialog, 0x480);
+                           SetFocus(field);
+                           for (wchar_t typed : {L'\u0436', L'\u00E9'})
+                               PostMessageW(field, WM_CHAR, typed, 1);
+                       },
+                       IDOK));
+    Command(IDM_FIND);
+    ASSERT_TRUE(PumpUntil([&] { return Selection(window).second != 0; }));
+    EXPECT_EQ(Selection(window), Range(2, 4));
+}
+
 // The real Replace dialog's Replace All, by whole word: one step, written into the entry.
 TEST_F(TextWindowTest, TheReplaceDialogsReplaceAll)
 {
