@@ -404,6 +404,10 @@ void RunEditCommand(HWND window, TextWindow& text, int command)
     case IDM_SELECTALL:
         SendMessageW(text.edit, EM_SETSEL, 0, -1);
         break;
+    case IDM_DELETEENTRY:
+        // Del is Delete Entry's key, which the accelerator takes before the control sees it.
+        SendMessageW(text.edit, WM_KEYDOWN, VK_DELETE, 0);
+        break;
     case IDM_UNDO:
     case IDM_REDO:
         // The control keeps one step, and its Undo of an Undo is the Redo.

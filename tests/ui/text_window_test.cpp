@@ -399,6 +399,14 @@ TEST_F(TextWindowTest, TheFindDialogAndFindNext)
     PressKey(VK_TAB);
     EXPECT_EQ(Shown(window), u"actor \t\r\nactor imp2\r\nactor Imp");
     EXPECT_EQ(Position(window), "Ln 1, Col 8");
+    // Del, which is Delete Entry's key elsewhere, deletes the character after the caret, or the
+    // selection.
+    Select(window, 0, 0);
+    PressKey(VK_DELETE);
+    EXPECT_EQ(Shown(window), u"ctor \t\r\nactor imp2\r\nactor Imp");
+    Select(window, 8, 9);
+    PressKey(VK_DELETE);
+    EXPECT_EQ(Shown(window), u"ctor \t\r\nctor imp2\r\nactor Imp");
 }
 
 // Keys typed into the Find dialog reach it whole through the message loop, also outside the ANSI
