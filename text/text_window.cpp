@@ -224,9 +224,28 @@ void ReadEntryAgain(HWND window, TextWindow& text)
 
 WNDPROC editProc;
 
+// The control's Undo, from the Edit menu or its own context menu: an Undo of its one step or, right
+// after one, the Redo. A step that is an Import Text takes its format along.
+LRESULT UndoInControl(HWND edit, TextWindow& text, UINT message)
+{
+    text.undoing = true;
+    const LRESULT result = CallWindowProcW(editProc, edit, message, 0, 0);
+    text.undoing = false;
+    text.undone = !text.undone;
+    if (text.import.held)
+        text.format = EditText(edit) == text.import.textBefore ? text.import.before
+                                                                : text.import.imported;
+    ShowUndoItems(text);
+    ShowPosition(text);
+    return result;
+}
+
 // The edit control tells of no caret move; its keys, clicks and selections show the position.
 LRESULT CALLBACK PositionEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_UNDO || message == EM_UNDO)
+        if (TextWindow* text = RecordOfEdit(edit); text != nullptr && text->edit == edit)
+            return UndoInControl(edit, *text, message);
     const LRESULT result = CallWindowProcW(editProc, edit, message, wParam, lParam);
     switch (message) {
     case WM_KEYDOWN:
@@ -411,15 +430,8 @@ void RunEditCommand(HWND window, TextWindow& text, int command)
     case IDM_UNDO:
     case IDM_REDO:
         // The control keeps one step, and its Undo of an Undo is the Redo.
-        if ((command == IDM_UNDO) != text.undone && SendMessageW(text.edit, EM_CANUNDO, 0, 0)) {
-            text.undoing = true;
+        if ((command == IDM_UNDO) != text.undone && SendMessageW(text.edit, EM_CANUNDO, 0, 0))
             SendMessageW(text.edit, EM_UNDO, 0, 0);
-            text.undoing = false;
-            text.undone = command == IDM_UNDO;
-            if (text.import.held)
-                text.format = EditText(text.edit) == text.import.textBefore ? text.import.before
-                                                                             : text.import.imported;
-        }
         break;
     case IDM_FIND:
     case IDM_REPLACE:

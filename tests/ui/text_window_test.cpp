@@ -526,13 +526,21 @@ TEST_F(TextWindowTest, ImportAndExportText)
     Command(IDM_IMPORT);
     EXPECT_EQ(Shown(window), u"alias a \"b\"\r\nbind x a\r\n");
     EXPECT_EQ(EntryBytes(*app.currentWad, "KEYCONF"), Ascii("alias a \"b\"\nbind x a\n"));
-    // Its Undo gives the old text back in the old line breaks, its Redo the file's again.
-    Command(IDM_UNDO);
-    CommitPendingEdits();
-    EXPECT_EQ(EntryBytes(*app.currentWad, "KEYCONF"), Ascii("old\r\n"));
-    Command(IDM_REDO);
-    CommitPendingEdits();
-    EXPECT_EQ(EntryBytes(*app.currentWad, "KEYCONF"), Ascii("alias a \"b\"\nbind x a\n"));
+    // Its Undo gives the old text back in the old line breaks, its Redo the file's again; also
+    // through the control's own context menu, which sends it WM_UNDO.
+    const std::function<void()> undos[] = {
+        [] { Command(IDM_UNDO); },
+        [&] { SendMessageW(Edit(window), WM_UNDO, 0, 0); },
+    };
+    for (const auto& undo : undos) {
+        undo();
+        CommitPendingEdits();
+        EXPECT_EQ(EntryBytes(*app.currentWad, "KEYCONF"), Ascii("old\r\n"));
+        EXPECT_EQ(IsGreyed(app.textMenu.menu, IDM_REDO), false);
+        Command(IDM_REDO);
+        CommitPendingEdits();
+        EXPECT_EQ(EntryBytes(*app.currentWad, "KEYCONF"), Ascii("alias a \"b\"\nbind x a\n"));
+    }
 
     Expect("Import Text", ChooseFile(folder + "binary.txt"));
     Expect("Could not import " + folder +
