@@ -142,8 +142,9 @@ bool SameBytes(const std::vector<uint8_t>& kept, LumpsBytes bytes)
 }
 
 // The text goes into the entry when it was edited: encoded as the entry stores its text, and
-// written only when the bytes differ (typing that was undone changes nothing).
-void WritePendingText(HWND window, TextWindow& text)
+// written only when the bytes differ (typing that was undone changes nothing). A text that is
+// what model holds (an imported file) is written as model's bytes, whatever their line breaks.
+void WritePendingText(HWND window, TextWindow& text, LumpsBytes model = {})
 {
     KillTimer(window, kWriteTimer);
     if (!text.pending || app.currentWad == nullptr || !text.problem.empty())
@@ -155,8 +156,8 @@ void WritePendingText(HWND window, TextWindow& text)
     const std::u16string shown = EditText(text.edit);
     const LumpsBytes previous = LumpsEntryBytes(*app.currentWad, index);
     std::vector<uint8_t> bytes;
-    const LumpsResult encoded =
-        LumpsEncodeText(shown.data(), shown.size(), text.format, previous, &bytes);
+    const LumpsResult encoded = LumpsEncodeText(shown.data(), shown.size(), text.format,
+                                                model.data != nullptr ? model : previous, &bytes);
     if (encoded.status == LumpsStatus::refused)
         FatalError("Memory allocation failed");
     if (!encoded.reason.empty())
@@ -448,10 +449,11 @@ void RunEditCommand(HWND window, TextWindow& text, int command)
         break;
     case IDM_IMPORT: {
         ImportStep step = {true, EditText(text.edit), text.format, {}};
-        if (ImportText(text.edit, &text.format)) {
+        std::vector<uint8_t> file;
+        if (ImportText(text.edit, &text.format, &file)) {
             step.imported = text.format;
             text.import = std::move(step);
-            WritePendingText(window, text);
+            WritePendingText(window, text, {file.data(), file.size()});
         }
         break;
     }

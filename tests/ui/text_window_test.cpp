@@ -554,6 +554,13 @@ TEST_F(TextWindowTest, ImportAndExportText)
     Expect("Export Text", ChooseFile(folder + "out.txt"));
     Command(IDM_EXPORT);
     EXPECT_EQ(ReadFile(folder + "out.txt"), Ascii("alias a \"b\"\nbind x a\n#"));
+
+    // A file imported is the entry's bytes as they are, mixed line breaks too: Export Text, then
+    // Import Text of that file, gives the entry back.
+    WriteFile(folder + "mixed.txt", Ascii("a\r\nb\nc\n"));
+    Expect("Import Text", ChooseFile(folder + "mixed.txt"));
+    Command(IDM_IMPORT);
+    EXPECT_EQ(EntryBytes(*app.currentWad, "KEYCONF"), Ascii("a\r\nb\nc\n"));
 }
 
 // The window follows the document: a change of the entry by another window is shown, a renamed
