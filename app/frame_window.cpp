@@ -262,12 +262,10 @@ static std::string LoadFailure(const std::string& path)
                           : "The file cannot be read: it is not there any more, or it is in use.");
 }
 
-// A WAD from outside the program (dropped on the frame, or handed over by a second start) is
-// loaded beside the open one first, so that a file that cannot be loaded keeps the open WAD; one
-// that loads opens as the file chosen in Open's dialog does, after the same question.
-static void OpenWadFile(HWND frame, const std::string& path)
+// The WAD at path read into loaded, beside the open one; false, after the box that says why,
+// when it does not load.
+static bool LoadBeside(HWND frame, const std::string& path, WadRecord& loaded)
 {
-    WadRecord loaded;
     // Its ids follow the open WAD's, so that none comes back for another entry.
     loaded.nextEntryId = app.currentWad->nextEntryId;
     SetCursor(app.waitCursor);
@@ -276,12 +274,27 @@ static void OpenWadFile(HWND frame, const std::string& path)
     if (!read) {
         PellamDeallocWad(&loaded);
         Tell(frame, LoadFailure(path), MB_ICONWARNING);
-        return;
     }
+    return read;
+}
+
+// A WAD from outside the program (dropped on the frame, or handed over by a second start) is
+// loaded beside the open one first, so that a file that cannot be loaded keeps the open WAD; one
+// that loads opens as the file chosen in Open's dialog does, after the same question. The
+// question may save the open WAD into this very file: it is then read again, as saved.
+static void OpenWadFile(HWND frame, const std::string& path)
+{
+    WadRecord loaded;
+    if (!LoadBeside(frame, path, loaded))
+        return;
+    CommitPendingEdits();
+    const bool unsaved = app.docOpen && !app.docSaved;
     if (!SaveChangesFirst(frame, "Save current wad before opening a new one?")) {
         PellamDeallocWad(&loaded);
         return;
     }
+    if (unsaved && app.docSaved && !LoadBeside(frame, path, loaded))
+        return;
     CloseAllChildren();
     ForgetDocumentHistory();
     std::swap(*app.currentWad, loaded);

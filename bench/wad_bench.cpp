@@ -14,7 +14,9 @@
 #include <vector>
 
 #include <malloc.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include "drennic.h"
 #include "fosker.h"
@@ -224,6 +226,47 @@ void Save(benchmark::State& state, const std::string& path)
     PellamDeallocWad(&wad);
 }
 
+// Run as a child: the whole file read into one buffer, or loaded, and the process ends, as a
+// program that opens a WAD at its start does. What it made goes with the process.
+int ReadOnce(const char* path)
+{
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr || std::fseek(file, 0, SEEK_END) != 0)
+        return 1;
+    const size_t length = static_cast<size_t>(std::ftell(file));
+    std::fseek(file, 0, SEEK_SET);
+    void* buffer = std::malloc(length);
+    const bool read = buffer != nullptr && std::fread(buffer, 1, length, file) == length;
+    benchmark::DoNotOptimize(buffer);
+    return read ? 0 : 1;
+}
+
+int LoadOnce(const char* path)
+{
+    WadRecord wad;
+    PellamDeallocWad(&wad);
+    return FoskerLoadWadFile(path, &wad) ? 0 : 1;
+}
+
+extern "C" char** environ;
+
+// Times a whole child process of this program started with mode and path: its start, its work
+// and its end, as a user waits for them.
+void TimeProcess(benchmark::State& state, const char* mode, const std::string& path)
+{
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    std::vector<std::string> words = {self, mode, path};
+    char* argv[] = {words[0].data(), words[1].data(), words[2].data(), nullptr};
+    for (auto _ : state) {
+        pid_t child = 0;
+        int status = 0;
+        if (posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, environ) != 0 ||
+            waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            std::abort();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(path)));
+}
+
 // The kernel's figure in kB from /proc/self/status ("VmRSS:", "VmHWM:").
 long StatusKilobytes(const char* key)
 {
@@ -338,22 +381,24 @@ void Paste10000(benchmark::State& state)
 
 void PrintRatios(const std::map<std::string, double>& seconds)
 {
-    std::printf("\nRatios (targets: load <= 1.3x the plain read, save <= 1.2x the plain write)\n");
+    std::printf("\nRatios (targets: load <= 1.3x the plain read, save <= 1.2x the plain write; a\n"
+                "whole process that loads against one that reads the file)\n");
     for (const WadFile& file : WadFiles()) {
         auto time = [&](const std::string& what) {
             auto found = seconds.find(what);
             return found == seconds.end() ? 0.0 : found->second;
         };
-        auto print = [&](const char* what, const char* base, const std::string& suffix) {
-            double ours = time(std::string(what) + "/" + file.label + suffix);
+        auto print = [&](const std::string& what, const char* base, const std::string& suffix) {
+            double ours = time(what + "/" + file.label + suffix);
             double plain = time(std::string(base) + "/" + file.label + suffix);
             if (ours > 0 && plain > 0)
-                std::printf("%-15s %-5s%-14s %8.2f ms / %-10s %8.2f ms = %.2fx\n", file.label, what,
-                            suffix.c_str(), ours * 1e3, base, plain * 1e3, ours / plain);
+                std::printf("%-15s %-19s %8.2f ms / %-11s %8.2f ms = %.2fx\n", file.label,
+                            (what + suffix).c_str(), ours * 1e3, base, plain * 1e3, ours / plain);
         };
         print("Load", "PlainRead", "/fresh_memory");
         print("Load", "PlainRead", "/reused_memory");
         print("Save", "PlainWrite", "");
+        print("ProcessLoad", "ProcessRead", "");
     }
 }
 
@@ -363,6 +408,10 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--load-peak") == 0)
         return MeasureLoadPeak(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--read-once") == 0)
+        return ReadOnce(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--load-once") == 0)
+        return LoadOnce(argv[2]);
 
     for (const WadFile& file : WadFiles()) {
         const std::string path = file.path;
@@ -380,6 +429,10 @@ int main(int argc, char** argv)
             add("Load" + label + regime,
                 [path, memory](benchmark::State& state) { Load(state, path, memory); });
         }
+        add("ProcessRead" + label,
+            [path](benchmark::State& state) { TimeProcess(state, "--read-once", path); });
+        add("ProcessLoad" + label,
+            [path](benchmark::State& state) { TimeProcess(state, "--load-once", path); });
         add("PlainWrite" + label, [path](benchmark::State& state) { PlainWrite(state, path); });
         add("Save" + label, [path](benchmark::State& state) { Save(state, path); });
         add("LoadPeakMemory" + label,

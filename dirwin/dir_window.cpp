@@ -262,12 +262,9 @@ LRESULT CALLBACK DirWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         OnDestroy();
         return 0;
     case MSG_UPDATE_TITLE:
-        SetWindowTextA(window, app.currentPath != nullptr && app.currentPath[0] != '\0'
-                                   ? app.currentPath
-                                   : "(untitled)");
-        // Windows renames the child in the Window menu's list by itself; Wine needs asking.
-        SendMessageA(app.mdiClient, WM_MDIREFRESHMENU, 0, 0);
-        DrawMenuBar(app.frameWnd);
+        SetChildCaption(window, app.currentPath != nullptr && app.currentPath[0] != '\0'
+                                    ? app.currentPath
+                                    : "(untitled)");
         break;
     case WM_DROPFILES:
         OnDropFiles(window, reinterpret_cast<HDROP>(wParam));

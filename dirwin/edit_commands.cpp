@@ -140,7 +140,8 @@ void Copy(const DirView& view, const EntrySelection& selection)
     if (Refused(selection.Count() == 0, "Cannot copy, no items selected", MB_ICONINFORMATION))
         return;
     const Hourglass busy;
-    DrennicCopyEntries(app.currentWad, selection.indices.data());
+    if (!Made(DrennicCopyEntries(app.currentWad, selection.indices.data())))
+        return;
     ListSelectionReset(view.window);
     RefreshEntryInfo(view.window, view.dumpLines);
 }

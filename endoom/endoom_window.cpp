@@ -276,6 +276,7 @@ CellPos CellUnder(const EndoomEditor& editor, POINT point)
 void ReadEntryAgain(HWND window, EndoomEditor& editor)
 {
     const int32_t index = ResolveEntry(*app.currentWad, editor.entry);
+    CaptionWithEntryName(window, editor.entry);
     if (index < 0) {
         editor.problem = EntryGoneMessage(editor.entry);
     } else {

@@ -66,20 +66,31 @@ bool PasteOverMap(HWND window, EntryRef& marker, const LumpsMapRange& range)
         Tell(app.frameWnd, kChangedUnderBox, MB_ICONWARNING);
         return false;
     }
-    // The copy goes in behind the map before the map goes; a step that runs out of memory on the
-    // way is taken back whole.
+    // The marker stays, so that this window follows the map through Undo and Redo: it takes the
+    // copy's marker bytes, and the copy's lumps go in behind the map before its own lumps go. A
+    // step that runs out of memory on the way is taken back whole.
     std::vector<PellamEntry> copies;
     const DocumentStep step(window, "Paste");
-    if (!DrennicGetEntries(copies) || !DocumentInsertEntries(now.end, copies) ||
-        !DocumentRenameEntry(now.end,
-                             app.currentWad->entries[static_cast<size_t>(now.marker)].name) ||
-        !DocumentDeleteEntries(MapEntries(now).data())) {
+    const bool taken = DrennicGetEntries(copies) && !copies.empty();
+    PellamEntry pastedMarker = {};
+    if (taken) {
+        pastedMarker = copies.front();
+        copies.erase(copies.begin());
+    }
+    LumpsMapRange lumps = now;
+    ++lumps.marker;
+    bool done = taken && DocumentInsertEntries(now.end, copies);
+    if (done && DocumentSetEntryData(now.marker, pastedMarker.data, pastedMarker.size))
+        pastedMarker.data = nullptr;  // the record's, which a step taken back frees
+    else
+        done = false;
+    if (!done || !DocumentDeleteEntries(MapEntries(lumps).data())) {
         for (PellamEntry& copy : copies)
             std::free(copy.data);
+        std::free(pastedMarker.data);
         Tell(app.frameWnd, "Memory allocation failed", MB_ICONWARNING);
         return false;
     }
-    marker = RefToEntry(*app.currentWad, now.marker);
     return true;
 }
 
@@ -134,7 +145,8 @@ bool RunMapCommand(HWND window, int command, EntryRef& marker)
     }
     switch (command) {
     case IDM_COPY:
-        DrennicCopyEntries(app.currentWad, MapEntries(range).data());
+        if (!DrennicCopyEntries(app.currentWad, MapEntries(range).data()))
+            Tell(app.frameWnd, "Memory allocation failed", MB_ICONWARNING);
         return false;
     case IDM_CUT: {
         const std::vector<int32_t> entries = MapEntries(range);

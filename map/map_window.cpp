@@ -332,6 +332,7 @@ void OnMouseMove(HWND window, MapWindow& view, LPARAM lParam)
 void ReadEntryAgain(HWND window, MapWindow& view)
 {
     ReadShownMap(view);
+    CaptionWithEntryName(window, view.entry);
     if (view.fitted)
         Fit(view);
     else

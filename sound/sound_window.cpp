@@ -106,6 +106,7 @@ void ReadEntryAgain(HWND window, SoundWindow& w)
     w.music = LumpsMusic{};
     std::string info;
     const int32_t index = ResolveEntry(*app.currentWad, w.entry);
+    CaptionWithEntryName(window, w.entry);
     if (index < 0) {
         StopPlaying(w.player);
         info = EntryGoneMessage(w.entry);

@@ -190,6 +190,7 @@ void ShowProblem(HWND window, TextWindow& text, std::string problem)
 void ReadEntryAgain(HWND window, TextWindow& text)
 {
     const int32_t index = ResolveEntry(*app.currentWad, text.entry);
+    CaptionWithEntryName(window, text.entry);
     if (index < 0) {
         ShowProblem(window, text, EntryGoneMessage(text.entry));
         return;

@@ -307,6 +307,21 @@ bool CanShowTextures(const LumpsResult& read, LumpsBytes lump,
     return badIndex && count == textures.size();
 }
 
+bool KindOfEntry(const WadRecord& wad, int32_t index, Kind* kind);
+void SetEditCommands(Kind kind);
+
+// A picture's window takes the kind its entry has now (new bytes may make a picture a raw
+// screen), with the edit commands for it when it is the active window; it never becomes a
+// texture list, which has controls of its own.
+void TakeKindOfEntry(HWND window, TextureWindow& w, int32_t index)
+{
+    Kind kind;
+    if (KindOfEntry(*app.currentWad, index, &kind) && kind != Kind::textures)
+        w.kind = kind;
+    if (reinterpret_cast<HWND>(SendMessageA(app.mdiClient, WM_MDIGETACTIVE, 0, 0)) == window)
+        SetEditCommands(w.kind);
+}
+
 // After the document or the chosen IWAD changed: the entry found again and a texture lump read
 // again (through the IWAD's PNAMES, when the document has none); what can no longer be shown
 // gives way to a warning. The list keeps its selection, or takes select when there is one.
@@ -315,9 +330,12 @@ void ReadEntryAgain(HWND window, TextureWindow& w, const std::vector<int32_t>* s
     w.unavailable.clear();
     w.patchesStale = true;
     const int32_t index = ResolveEntry(*app.currentWad, w.entry);
+    CaptionWithEntryName(window, w.entry);
     if (index < 0) {
         w.unavailable = EntryGoneMessage(w.entry);
-    } else if (w.kind == Kind::textures) {
+    } else if (w.kind != Kind::textures) {
+        TakeKindOfEntry(window, w, index);
+    } else {
         const LumpsResult read =
             LumpsReadTextureEntry(*app.currentWad, index, ChosenIwad(), &w.pnames, &w.textures);
         if (!CanShowTextures(read, LumpsEntryBytes(*app.currentWad, index), w.textures))
@@ -403,18 +421,13 @@ void SetEditCommands(Kind kind)
                    MF_BYCOMMAND | (kind == Kind::picture ? MF_ENABLED : MF_GRAYED));
 }
 
-bool KindOfEntry(const WadRecord& wad, int32_t index, Kind* kind);
-
 // After the window's own change of its entry: the entry read again (its kind too, which an
 // import may have changed), at the zoom it has, or at the one that fits when refit.
 void ShowOwnChange(HWND window, TextureWindow& w, bool refit)
 {
     const int32_t index = ResolveEntry(*app.currentWad, w.entry);
-    Kind kind;
-    // A picture's window never becomes a texture list, which has controls of its own.
-    if (index >= 0 && KindOfEntry(*app.currentWad, index, &kind) && kind != Kind::textures)
-        w.kind = kind;
-    SetEditCommands(w.kind);
+    if (index >= 0)
+        TakeKindOfEntry(window, w, index);
     MakePicture(w);
     if (refit)
         w.zoom = FitZoom(w.image.width, w.image.height, w.area);

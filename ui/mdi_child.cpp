@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "ui/menus.h"
 
@@ -26,6 +27,23 @@ LPARAM MdiCreateParam(LPARAM createLParam)
 HWND CreateEntryWindow(const char* className, const EntryRef& entry)
 {
     return CreateMdiChild(className, EntryName(entry).c_str(), reinterpret_cast<LPARAM>(&entry));
+}
+
+void CaptionWithEntryName(HWND window, const EntryRef& entry)
+{
+    const std::string name = EntryName(entry);
+    char shown[sizeof entry.name + 1] = "";
+    GetWindowTextA(window, shown, sizeof shown);
+    if (name != shown)
+        SetChildCaption(window, name.c_str());
+}
+
+void SetChildCaption(HWND child, const char* caption)
+{
+    SetWindowTextA(child, caption);
+    // Windows renames the child in the Window menu's list by itself; Wine needs asking.
+    SendMessageA(app.mdiClient, WM_MDIREFRESHMENU, 0, 0);
+    DrawMenuBar(app.frameWnd);
 }
 
 const EntryRef* CreatedEntry(LPARAM createLParam)

@@ -23,6 +23,13 @@ LPARAM MdiCreateParam(LPARAM createLParam);
 // failed or the window refused the entry.
 HWND CreateEntryWindow(const char* className, const EntryRef& entry);
 
+// An entry window's caption, and its line in the Window menu, name its entry as ResolveEntry last
+// found it: a rename, or its Undo, renames the window too.
+void CaptionWithEntryName(HWND window, const EntryRef& entry);
+
+// A child's caption set, and its line in the Window menu with it.
+void SetChildCaption(HWND child, const char* caption);
+
 // The entry that CreateEntryWindow gave the window, from its WM_CREATE's lParam; null for a
 // window created otherwise.
 const EntryRef* CreatedEntry(LPARAM createLParam);

@@ -87,7 +87,7 @@ void CopyEntries(WadRecord* wad, const int32_t* indices)
         ClipEntry clip = {wad->entries[i], nullptr};
         if (!CopyData(wad->lumpData[i], clip.entry.size, &clip.data)) {
             FreeData(fresh);
-            return;
+            throw std::bad_alloc();  // the clipboard keeps what it held, and the caller hears
         }
         fresh.push_back(clip);
     }

@@ -165,29 +165,6 @@ bool IsFlatSize(size_t size)
            size == 256 * 256;
 }
 
-// The checks of the picture format that cost no more than its column table: a width and height
-// in 1..4096, offsets within +-4095, the table inside the lump, every column starting inside
-// the lump, the first one right behind the table.
-bool LooksLikePicture(const uint8_t* bytes, size_t size)
-{
-    if (size < 8)
-        return false;
-    const int width = S16(bytes), height = S16(bytes + 2);
-    const int left = S16(bytes + 4), top = S16(bytes + 6);
-    if (width < 1 || width > 4096 || height < 1 || height > 4096 || std::abs(left) >= 4096 ||
-        std::abs(top) >= 4096)
-        return false;
-    const size_t tableEnd = 8 + 4 * static_cast<size_t>(width);
-    if (tableEnd >= size || U32(bytes + 8) != tableEnd)
-        return false;
-    for (int column = 1; column < width; ++column) {
-        const uint32_t offset = U32(bytes + 8 + 4 * column);
-        if (offset < tableEnd || offset >= size)
-            return false;
-    }
-    return true;
-}
-
 // Format 3 and a sample count that fits the lump. A sound's name (DS...) also takes one whose
 // count runs past the lump: a damaged sound, which the sound window opens and says what is wrong.
 bool IsDmxSound(uint64_t key, const uint8_t* bytes, size_t size)
@@ -257,6 +234,33 @@ LumpsType TypeOfMapLump(const WadRecord& wad, int32_t index)
 }
 
 }  // namespace
+
+namespace lumps_internal {
+
+// The checks of the picture format that cost no more than its column table: a width and height
+// in 1..4096, offsets within +-4095, the table inside the lump, every column starting inside
+// the lump, the first one right behind the table.
+bool LooksLikePicture(const uint8_t* bytes, size_t size)
+{
+    if (size < 8)
+        return false;
+    const int width = S16(bytes), height = S16(bytes + 2);
+    const int left = S16(bytes + 4), top = S16(bytes + 6);
+    if (width < 1 || width > 4096 || height < 1 || height > 4096 || std::abs(left) >= 4096 ||
+        std::abs(top) >= 4096)
+        return false;
+    const size_t tableEnd = 8 + 4 * static_cast<size_t>(width);
+    if (tableEnd >= size || U32(bytes + 8) != tableEnd)
+        return false;
+    for (int column = 1; column < width; ++column) {
+        const uint32_t offset = U32(bytes + 8 + 4 * column);
+        if (offset < tableEnd || offset >= size)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace lumps_internal
 
 std::string LumpsNameText(const LumpsName& name)
 {

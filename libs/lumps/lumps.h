@@ -622,8 +622,8 @@ enum class LumpsPictureKind : uint8_t {
 
 // Reads the image file, matches it to the palette and writes the kind's lump: the whole import
 // of a file into an entry. A picture's offsets are the file's grAb; without one, those of
-// oldLump (the entry's bytes before the import) when it is a picture with offsets within
-// -4095..4095; else 0, 0. Refused, with the reason and lump empty, as the calls above refuse.
+// oldLump (the entry's bytes before the import) when typing takes it for a picture (offsets
+// within -4095..4095, its column table in the lump); else 0, 0. Refused, with the reason and lump empty, as the calls above refuse.
 LumpsResult LumpsImportImage(const uint8_t* file, size_t size, LumpsPictureKind kind,
                              const LumpsPalette& palette, LumpsBytes oldLump,
                              std::vector<uint8_t>* lump);

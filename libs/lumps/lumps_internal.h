@@ -148,6 +148,10 @@ uint32_t PngCrc(const uint8_t* bytes, size_t size);
 // A picture's offsets must stay within this for typing to take the lump for a picture.
 constexpr int32_t kMaxPictureOffset = 4095;
 
+// Whether typing takes the lump for a picture (lump_types.cpp): its header in range and its
+// column table inside the lump.
+bool LooksLikePicture(const uint8_t* bytes, size_t size);
+
 // Text lumps (text.cpp). Whether an entry of this name key is text whatever its first bytes.
 bool IsTextName(uint64_t key);
 // Whether the lump's first bytes are mostly text, and none of its bytes is NUL.

@@ -292,8 +292,9 @@ LumpsResult LumpsImportImage(const uint8_t* file, size_t size, LumpsPictureKind 
         if (result.status != LumpsStatus::ok)
             return result;
         LumpsPictureHeader old;
-        if (!read.hasOffsets && LumpsReadPictureHeader(oldLump.data, oldLump.size, &old) &&
-            OffsetTaken(old.leftOffset) && OffsetTaken(old.topOffset)) {
+        // Only a picture has offsets: other bytes may read as a header by chance (a flat's).
+        if (!read.hasOffsets && LooksLikePicture(oldLump.data, oldLump.size) &&
+            LumpsReadPictureHeader(oldLump.data, oldLump.size, &old)) {
             image.leftOffset = old.leftOffset;
             image.topOffset = old.topOffset;
         }

@@ -442,6 +442,9 @@ TEST(LumpsImportImage, GivesTheExpectedLumpOfEachKindAndTakesOffsetsFromGrabElse
     const Bytes withoutOffsets = RgbaPng(3, 2, rgba);
     Bytes oldPicture = lumptest::Picture(1, 1, 77, -88, {{{0, {1}}}});
     const Bytes oldDamaged = lumptest::Picture(1, 1, 5000, 1, {{{0, {1}}}});
+    // A flat whose first pixels read as a 16x16 header with offsets 5, 6: no column table.
+    Bytes oldFlat(4096, 0);
+    std::copy_n(Bytes{16, 0, 16, 0, 5, 0, 6, 0}.begin(), 8, oldFlat.begin());
     struct Case {
         const char* label;
         const Bytes* file;
@@ -453,6 +456,7 @@ TEST(LumpsImportImage, GivesTheExpectedLumpOfEachKindAndTakesOffsetsFromGrabElse
         {"no grAb: the old picture's offsets", &withoutOffsets, &oldPicture, 77, -88},
         {"no grAb, no old lump", &withoutOffsets, nullptr, 0, 0},
         {"no grAb, old offsets out of range", &withoutOffsets, &oldDamaged, 0, 0},
+        {"no grAb, old lump no picture", &withoutOffsets, &oldFlat, 0, 0},
     };
     for (const Case& c : cases) {
         const ExactCopy file(*c.file);

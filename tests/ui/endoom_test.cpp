@@ -675,6 +675,12 @@ TEST_F(EndoomTest, TheEditorFollowsItsOwnEntryAndNeverANamesake)
     Expect("Rename Entry", SetTextAndPress(IDC_NAMEEDIT, "ENDOLD", IDOK));
     Command(IDM_RENAMEENTRY);
     EXPECT_EQ(SendMessageA(editor, MSG_SHOWS_ENTRY, 0, 0), TRUE);
+    // Its caption and its line in the Window menu take the new name, not the namesake's.
+    EXPECT_EQ(WindowText(editor), "ENDOLD");
+    char listed[32] = "";
+    GetMenuStringA(app.dirMenu.windowPopup, IDM_FIRSTCHILD + 1, listed, sizeof listed,
+                   MF_BYCOMMAND);
+    EXPECT_EQ(std::string(listed), "&2 ENDOLD");
     typeInto("Q");
     EXPECT_EQ(Lump()[0], 'Q') << "typed into its own entry under its new name";
     index_ = 1;

@@ -724,6 +724,7 @@ TEST_F(MapWindowTest, TheWindowFollowsEditsOfItsMapInTheDirectoryWindow)
         c.edit();
         ASSERT_TRUE(IsWindow(map));
         EXPECT_EQ(Info(map), c.info);
+        EXPECT_EQ(WindowText(map), c.info.substr(0, 5)) << "captioned with the marker's name";
         // The row of the square's bottom line, far below the message in the plan's middle: drawn
         // while the map is, empty when the window shows a warning instead. The map window in
         // front, so that the directory window covers none of it.
@@ -978,6 +979,12 @@ TEST_F(MapWindowTest, CopyCutAndPasteOverCarryWholeMapsIntoTheSavedWad)
     EXPECT_TRUE(IsWindow(map));
     EXPECT_EQ(Info(map), "MAP02: 4 lines, 1 sector, 1 thing");
     EXPECT_EQ(SendMessageA(List(), LB_GETCOUNT, 0, 0), static_cast<LRESULT>(model.size()));
+    // Undo and Redo of the paste: the window shows the map that stands under its name each time.
+    PressKey('Z', true);
+    EXPECT_EQ(Info(map), "MAP02: 3 lines, 2 sectors, 2 things");
+    PressKey('Y', true);
+    EXPECT_EQ(Info(map), "MAP02: 4 lines, 1 sector, 1 thing");
+    expectModel(*app.currentWad);
 
     const std::string saved = TestFolder() + "maps.wad";
     Expect("Save As", ChooseFile(saved));

@@ -197,6 +197,24 @@ TEST_F(OutsideFilesTest, ADroppedOrHandedWadOpensAfterTheSaveQuestion)
     }
 }
 
+// The open WAD itself from outside, after Yes to the question: it opens as it was just saved, not
+// as it was read before the save.
+TEST_F(OutsideFilesTest, TheOpenWadFromOutsideSavedFirstOpensAsSaved)
+{
+    const std::string wad = WadFile();
+    Start(wad.c_str());
+    NotifyEntryList(0, LBN_SELCHANGE);
+    Command(IDM_DELETEENTRY);
+    ASSERT_EQ(Entries(), (std::vector<std::string>{"MARKER:0"}));
+    Expect(kOpenQuestion, Press(IDYES));
+    Expect("Save As", ChooseFile(wad));
+    Expect(kReplaceQuestion, Press(IDYES));
+    Drop(app.frameWnd, {wad});
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"MARKER:0"}));
+    EXPECT_EQ(ListItems(), (std::vector<std::string>{"MARKER"}));
+    EXPECT_TRUE(app.docSaved);
+}
+
 // What the frame does not take is refused before the save question, and the changed document
 // stays as it was.
 TEST_F(OutsideFilesTest, AFrameDropThatIsNotOneReadableWadIsRefusedAndChangesNothing)

@@ -523,6 +523,40 @@ TEST_F(PictureImportTest, TextureWindowMovesOffsetsAndImportsIntoThePictureShown
     EXPECT_FALSE(IsGreyed(app.texMenu.menu, IDM_OFFSETS));
 }
 
+// A picture between flat markers takes an image as a flat; Undo and Redo show it as what its
+// bytes are again: the picture, then the flat, and Offsets follows.
+TEST_F(PictureImportTest, TextureWindowShowsTheKindItsEntryTakesThroughUndoAndRedo)
+{
+    Start();
+    OpenFixtureDocument({{"PLAYPAL", PatternPalette()},
+                         {"F_START", {}},
+                         {"PATCH", SolidPatch(4, 4, 10, 7, 9)},
+                         {"F_END", {}}});
+    DoubleClickEntry(Index("PATCH"));
+    HWND window = ActiveChild();
+    const std::string file = TestFolder() + "flat.png";
+    WriteFile(file, imagetest::PalettedPng(64, 64, PatternPalette(), {}, Bytes(4096, 33)));
+    Expect("Import Picture", ChooseFile(file));
+    PressKey('I', true, true);
+    ASSERT_EQ(EntryBytes("PATCH"), Bytes(4096, 33));
+    const struct {
+        const char* label;
+        WORD key;
+        const char* info;  // how the info line starts
+        bool offsets;      // whether Offsets is there
+    } steps[] = {
+        {"Undo", 'Z', "PATCH  4 x 4  offsets 7, 9  ", true},
+        {"Redo", 'Y', "PATCH  64 x 64  offsets 0, 0  ", false},
+    };
+    for (const auto& step : steps) {
+        PressKey(step.key, true);
+        const std::string info = InfoLine(window);
+        EXPECT_EQ(info.rfind(step.info, 0), 0u) << step.label << ": " << info;
+        EXPECT_FALSE(Contains(info, "damaged")) << step.label << ": " << info;
+        EXPECT_EQ(IsGreyed(app.texMenu.menu, IDM_OFFSETS), !step.offsets) << step.label;
+    }
+}
+
 // A zoomed picture larger than its area gets scroll bars; a page, a drag and the thumb move it,
 // and it stays in range; back at a zoom that fits, the bars go.
 TEST_F(PictureImportTest, TextureWindowScrollsAZoomedPicture)

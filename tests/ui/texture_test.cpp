@@ -1159,6 +1159,7 @@ TEST_F(TextureTest, WindowFollowsTheDocument)
     Expect("Rename Entry", SetTextAndPress(IDC_NAMEEDIT, "WALL9", IDOK));
     Command(IDM_RENAMEENTRY);
     EXPECT_TRUE(Contains(InfoLine(picture), "WALL9  8 x 8")) << InfoLine(picture);
+    EXPECT_EQ(WindowText(picture), "WALL9");
     EXPECT_EQ(ShownPicture(picture).At(3, 0), after.At(3, 0));
     EXPECT_TRUE(Contains(InfoLine(textures), "missing WALL2")) << InfoLine(textures);
     NotifyEntryList(Index("WALL9"), LBN_SELCHANGE);
@@ -1166,7 +1167,21 @@ TEST_F(TextureTest, WindowFollowsTheDocument)
     Expect("Rename Entry", SetTextAndPress(IDC_NAMEEDIT, "WALL2", IDOK));
     Command(IDM_RENAMEENTRY);
     EXPECT_TRUE(Contains(InfoLine(picture), "WALL2  8 x 8")) << InfoLine(picture);
+    EXPECT_EQ(WindowText(picture), "WALL2");
     EXPECT_EQ(ShownPicture(textures).At(3, 0), after.At(3, 0));
+
+    // A raw screen imported into WALL2 is shown as one, as a window opened on it would; its
+    // Undo shows the picture again.
+    WriteFile(lump, Bytes(320 * 200, 7));
+    NotifyEntryList(Index("WALL2"), LBN_SELCHANGE);
+    SendMessageA(app.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(app.dirWnd), 0);
+    Expect("Import Lump", ChooseFile(lump));
+    Command(IDM_IMPORT);
+    EXPECT_TRUE(Contains(InfoLine(picture), "WALL2  320 x 200")) << InfoLine(picture);
+    EXPECT_EQ(ShownPicture(picture).width, 320);
+    PressKey('Z', true);
+    EXPECT_TRUE(Contains(InfoLine(picture), "WALL2  8 x 8")) << InfoLine(picture);
+    EXPECT_EQ(ShownPicture(picture).At(3, 0), after.At(3, 0));
 
     // TEXTURE1 deleted.
     NotifyEntryList(Index("TEXTURE1"), LBN_SELCHANGE);
