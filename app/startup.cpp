@@ -167,10 +167,10 @@ int StartTarvok(HINSTANCE instance, const char* commandLineTail, int showCommand
 
 // The loop takes and dispatches messages in UTF-16: taken as ANSI, Wine turns a typed character
 // that its ANSI code page lacks into "?" before the Unicode ENDOOM editor could see it. The
-// ANSI windows are given their messages converted as before.
+// ANSI windows are given their messages converted as before; the Find dialog is a Unicode one.
 void DispatchAppMessage(MSG& msg)
 {
-    if (app.findDialog != nullptr && IsDialogMessageA(app.findDialog, &msg))
+    if (app.findDialog != nullptr && IsDialogMessageW(app.findDialog, &msg))
         return;
     if (TranslateMDISysAccel(app.mdiClient, &msg))
         return;

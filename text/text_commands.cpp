@@ -138,7 +138,7 @@ void GoToLine(HWND owner, HWND edit)
     }
 }
 
-bool ImportText(HWND edit, LumpsTextFormat* format)
+bool ImportText(HWND edit, LumpsTextFormat* format, std::vector<uint8_t>* bytes)
 {
     char path[kPathSize] = "";
     if (!ChooseTextToImport(path))
@@ -152,6 +152,7 @@ bool ImportText(HWND edit, LumpsTextFormat* format)
     std::u16string text;
     LumpsTextFormat read;
     const LumpsResult decoded = LumpsDecodeText(data, static_cast<size_t>(size), &text, &read);
+    bytes->assign(data, data + size);
     std::free(data);
     if (decoded.status == LumpsStatus::refused) {
         Tell(app.frameWnd,

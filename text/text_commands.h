@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "lumps.h"
 
@@ -39,8 +40,8 @@ LumpsTextPosition CaretPosition(HWND edit, bool wrapped);
 void GoToLine(HWND owner, HWND edit);
 
 // Import Text: a file's text in place of the whole text; format becomes the file's (its line
-// breaks, its charset). False when nothing was imported (cancelled, unreadable, not text: the
-// user was told).
-bool ImportText(HWND edit, LumpsTextFormat* format);
+// breaks, its charset) and bytes its bytes. False when nothing was imported (cancelled,
+// unreadable, not text: the user was told).
+bool ImportText(HWND edit, LumpsTextFormat* format, std::vector<uint8_t>* bytes);
 // Export Text: the entry's bytes, as they are, into a file the user chooses.
 void ExportText(LumpsBytes bytes);

@@ -142,8 +142,9 @@ bool SameBytes(const std::vector<uint8_t>& kept, LumpsBytes bytes)
 }
 
 // The text goes into the entry when it was edited: encoded as the entry stores its text, and
-// written only when the bytes differ (typing that was undone changes nothing).
-void WritePendingText(HWND window, TextWindow& text)
+// written only when the bytes differ (typing that was undone changes nothing). A text that is
+// what model holds (an imported file) is written as model's bytes, whatever their line breaks.
+void WritePendingText(HWND window, TextWindow& text, LumpsBytes model = {})
 {
     KillTimer(window, kWriteTimer);
     if (!text.pending || app.currentWad == nullptr || !text.problem.empty())
@@ -155,8 +156,8 @@ void WritePendingText(HWND window, TextWindow& text)
     const std::u16string shown = EditText(text.edit);
     const LumpsBytes previous = LumpsEntryBytes(*app.currentWad, index);
     std::vector<uint8_t> bytes;
-    const LumpsResult encoded =
-        LumpsEncodeText(shown.data(), shown.size(), text.format, previous, &bytes);
+    const LumpsResult encoded = LumpsEncodeText(shown.data(), shown.size(), text.format,
+                                                model.data != nullptr ? model : previous, &bytes);
     if (encoded.status == LumpsStatus::refused)
         FatalError("Memory allocation failed");
     if (!encoded.reason.empty())
@@ -225,9 +226,28 @@ void ReadEntryAgain(HWND window, TextWindow& text)
 
 WNDPROC editProc;
 
+// The control's Undo, from the Edit menu or its own context menu: an Undo of its one step or, right
+// after one, the Redo. A step that is an Import Text takes its format along.
+LRESULT UndoInControl(HWND edit, TextWindow& text, UINT message)
+{
+    text.undoing = true;
+    const LRESULT result = CallWindowProcW(editProc, edit, message, 0, 0);
+    text.undoing = false;
+    text.undone = !text.undone;
+    if (text.import.held)
+        text.format = EditText(edit) == text.import.textBefore ? text.import.before
+                                                                : text.import.imported;
+    ShowUndoItems(text);
+    ShowPosition(text);
+    return result;
+}
+
 // The edit control tells of no caret move; its keys, clicks and selections show the position.
 LRESULT CALLBACK PositionEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_UNDO || message == EM_UNDO)
+        if (TextWindow* text = RecordOfEdit(edit); text != nullptr && text->edit == edit)
+            return UndoInControl(edit, *text, message);
     const LRESULT result = CallWindowProcW(editProc, edit, message, wParam, lParam);
     switch (message) {
     case WM_KEYDOWN:
@@ -315,6 +335,15 @@ void ShowSearchResult(TextWindow& text, SearchResult result)
     ShowPosition(text);
 }
 
+void CloseFindDialog(TextWindow& text)
+{
+    if (text.findDialog != nullptr && IsWindow(text.findDialog))
+        DestroyWindow(text.findDialog);
+    if (app.findDialog == text.findDialog)
+        app.findDialog = nullptr;
+    text.findDialog = nullptr;
+}
+
 // The Find or Replace dialog, owned by this window; one at a time in the program.
 void OpenFindDialog(HWND window, TextWindow& text, bool replace)
 {
@@ -396,18 +425,15 @@ void RunEditCommand(HWND window, TextWindow& text, int command)
     case IDM_SELECTALL:
         SendMessageW(text.edit, EM_SETSEL, 0, -1);
         break;
+    case IDM_DELETEENTRY:
+        // Del is Delete Entry's key, which the accelerator takes before the control sees it.
+        SendMessageW(text.edit, WM_KEYDOWN, VK_DELETE, 0);
+        break;
     case IDM_UNDO:
     case IDM_REDO:
         // The control keeps one step, and its Undo of an Undo is the Redo.
-        if ((command == IDM_UNDO) != text.undone && SendMessageW(text.edit, EM_CANUNDO, 0, 0)) {
-            text.undoing = true;
+        if ((command == IDM_UNDO) != text.undone && SendMessageW(text.edit, EM_CANUNDO, 0, 0))
             SendMessageW(text.edit, EM_UNDO, 0, 0);
-            text.undoing = false;
-            text.undone = command == IDM_UNDO;
-            if (text.import.held)
-                text.format = EditText(text.edit) == text.import.textBefore ? text.import.before
-                                                                             : text.import.imported;
-        }
         break;
     case IDM_FIND:
     case IDM_REPLACE:
@@ -424,10 +450,11 @@ void RunEditCommand(HWND window, TextWindow& text, int command)
         break;
     case IDM_IMPORT: {
         ImportStep step = {true, EditText(text.edit), text.format, {}};
-        if (ImportText(text.edit, &text.format)) {
+        std::vector<uint8_t> file;
+        if (ImportText(text.edit, &text.format, &file)) {
             step.imported = text.format;
             text.import = std::move(step);
-            WritePendingText(window, text);
+            WritePendingText(window, text, {file.data(), file.size()});
         }
         break;
     }
@@ -511,11 +538,7 @@ bool OnCreate(HWND window, LPARAM createParam)
 void OnDestroy(HWND window, TextWindow& text)
 {
     WritePendingText(window, text);
-    if (text.findDialog != nullptr && IsWindow(text.findDialog))
-        DestroyWindow(text.findDialog);
-    if (app.findDialog == text.findDialog)
-        app.findDialog = nullptr;
-    text.findDialog = nullptr;
+    CloseFindDialog(text);
     DeleteObject(text.font);
 }
 
@@ -541,8 +564,11 @@ LRESULT CALLBACK TextWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         break;
     case WM_MDIACTIVATE:
         // Leaving the window ends the typing run: the window the user goes to reads the entry.
-        if (text != nullptr && reinterpret_cast<HWND>(wParam) == window)
+        // Its Find dialog goes too, which would search and replace in a window behind.
+        if (text != nullptr && reinterpret_cast<HWND>(wParam) == window) {
             WritePendingText(window, *text);
+            CloseFindDialog(*text);
+        }
         SwitchMenuOnActivate(window, lParam, app.textMenu);
         if (text != nullptr && reinterpret_cast<HWND>(lParam) == window) {
             ShowWordWrapCheck(*text);

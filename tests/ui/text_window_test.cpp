@@ -399,6 +399,33 @@ TEST_F(TextWindowTest, TheFindDialogAndFindNext)
     PressKey(VK_TAB);
     EXPECT_EQ(Shown(window), u"actor \t\r\nactor imp2\r\nactor Imp");
     EXPECT_EQ(Position(window), "Ln 1, Col 8");
+    // Del, which is Delete Entry's key elsewhere, deletes the character after the caret, or the
+    // selection.
+    Select(window, 0, 0);
+    PressKey(VK_DELETE);
+    EXPECT_EQ(Shown(window), u"ctor \t\r\nactor imp2\r\nactor Imp");
+    Select(window, 8, 9);
+    PressKey(VK_DELETE);
+    EXPECT_EQ(Shown(window), u"ctor \t\r\nctor imp2\r\nactor Imp");
+}
+
+// Keys typed into the Find dialog reach it whole through the message loop, also outside the ANSI
+// code page (a LANGUAGE lump in UTF-8).
+TEST_F(TextWindowTest, TheFindDialogTakesCharactersOfAnyScript)
+{
+    HWND window = OpenText({{"LANGUAGE", {'a', '=', 0xD0, 0xB6, 0xC3, 0xA9, ';'}}});  // a=жé;
+    ASSERT_NE(window, nullptr);
+    Expect("Find", Inspect(
+                       [](HWND dialog) {
+                           HWND field = GetDlgItem(dialog, 0x480);
+                           SetFocus(field);
+                           for (wchar_t typed : {L'\u0436', L'\u00E9'})
+                               PostMessageW(field, WM_CHAR, typed, 1);
+                       },
+                       IDOK));
+    Command(IDM_FIND);
+    ASSERT_TRUE(PumpUntil([&] { return Selection(window).second != 0; }));
+    EXPECT_EQ(Selection(window), Range(2, 4));
 }
 
 // The real Replace dialog's Replace All, by whole word: one step, written into the entry.
@@ -418,8 +445,13 @@ TEST_F(TextWindowTest, TheReplaceDialogsReplaceAll)
     EXPECT_EQ(Shown(window), u"actor Demon\r\nactor imp2\r\nactor Demon");
     EXPECT_EQ(EntryBytes(*app.currentWad, "DECORATE"),
               Ascii("actor Demon\nactor imp2\nactor Demon"));
-    PostMessageA(app.findDialog, WM_COMMAND, IDCANCEL, 0);
-    ASSERT_TRUE(PumpUntil([] { return app.findDialog == nullptr; }));
+    // Another window made active closes the dialog, which would go on replacing in this one,
+    // behind it.
+    HWND dialog = app.findDialog;
+    ASSERT_NE(dialog, nullptr);
+    CreateDefaultChild("other");
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_EQ(app.findDialog, nullptr);
 }
 
 TEST_F(TextWindowTest, GoToLineUndoRedoAndWordWrap)
@@ -494,13 +526,21 @@ TEST_F(TextWindowTest, ImportAndExportText)
     Command(IDM_IMPORT);
     EXPECT_EQ(Shown(window), u"alias a \"b\"\r\nbind x a\r\n");
     EXPECT_EQ(EntryBytes(*app.currentWad, "KEYCONF"), Ascii("alias a \"b\"\nbind x a\n"));
-    // Its Undo gives the old text back in the old line breaks, its Redo the file's again.
-    Command(IDM_UNDO);
-    CommitPendingEdits();
-    EXPECT_EQ(EntryBytes(*app.currentWad, "KEYCONF"), Ascii("old\r\n"));
-    Command(IDM_REDO);
-    CommitPendingEdits();
-    EXPECT_EQ(EntryBytes(*app.currentWad, "KEYCONF"), Ascii("alias a \"b\"\nbind x a\n"));
+    // Its Undo gives the old text back in the old line breaks, its Redo the file's again; also
+    // through the control's own context menu, which sends it WM_UNDO.
+    const std::function<void()> undos[] = {
+        [] { Command(IDM_UNDO); },
+        [&] { SendMessageW(Edit(window), WM_UNDO, 0, 0); },
+    };
+    for (const auto& undo : undos) {
+        undo();
+        CommitPendingEdits();
+        EXPECT_EQ(EntryBytes(*app.currentWad, "KEYCONF"), Ascii("old\r\n"));
+        EXPECT_EQ(IsGreyed(app.textMenu.menu, IDM_REDO), false);
+        Command(IDM_REDO);
+        CommitPendingEdits();
+        EXPECT_EQ(EntryBytes(*app.currentWad, "KEYCONF"), Ascii("alias a \"b\"\nbind x a\n"));
+    }
 
     Expect("Import Text", ChooseFile(folder + "binary.txt"));
     Expect("Could not import " + folder +
@@ -514,6 +554,13 @@ TEST_F(TextWindowTest, ImportAndExportText)
     Expect("Export Text", ChooseFile(folder + "out.txt"));
     Command(IDM_EXPORT);
     EXPECT_EQ(ReadFile(folder + "out.txt"), Ascii("alias a \"b\"\nbind x a\n#"));
+
+    // A file imported is the entry's bytes as they are, mixed line breaks too: Export Text, then
+    // Import Text of that file, gives the entry back.
+    WriteFile(folder + "mixed.txt", Ascii("a\r\nb\nc\n"));
+    Expect("Import Text", ChooseFile(folder + "mixed.txt"));
+    Command(IDM_IMPORT);
+    EXPECT_EQ(EntryBytes(*app.currentWad, "KEYCONF"), Ascii("a\r\nb\nc\n"));
 }
 
 // The window follows the document: a change of the entry by another window is shown, a renamed
