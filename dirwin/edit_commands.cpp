@@ -419,7 +419,7 @@ void ImportDroppedFiles(HWND window, const std::vector<std::string>& paths, int3
                                            : LumpsPictureKind::picture;
     LumpsPalette palette;
     const bool havePalette = ImportPalette(&palette);
-    std::string notTaken;
+    std::vector<std::string> notTaken;
     std::vector<DroppedLump> lumps;
     auto giveBack = [&lumps] {
         for (const DroppedLump& lump : lumps)
@@ -436,7 +436,7 @@ void ImportDroppedFiles(HWND window, const std::vector<std::string>& paths, int3
                 why = ConvertDroppedImage(path, imageKind, havePalette, palette, lump);
             }
             if (!why.empty()) {
-                notTaken += "\n" + path + ": " + why;
+                notTaken.push_back(path + ": " + why);
                 continue;
             }
             lumps.push_back(lump);
@@ -466,7 +466,7 @@ void ImportDroppedFiles(HWND window, const std::vector<std::string>& paths, int3
         }
     }
     if (!notTaken.empty())
-        Tell(app.frameWnd, "These images were not taken:" + notTaken, MB_ICONWARNING);
+        Tell(app.frameWnd, "These images were not taken:" + ListForBox(notTaken), MB_ICONWARNING);
 }
 
 void RunEditCommand(HWND window, int command, int32_t dumpLines)

@@ -148,7 +148,7 @@ bool ChangeOffsetsOf(HWND source, const std::vector<int32_t>& indices)
     if (!AskOffsets(app.frameWnd, &change))
         return false;
 
-    std::string refusals;
+    std::vector<std::string> refusals;
     bool changed = false;
     // Every picture's new offsets are one step of the undo history.
     const DocumentStep step(source, "Offsets");
@@ -160,7 +160,7 @@ bool ChangeOffsetsOf(HWND source, const std::vector<int32_t>& indices)
         std::vector<uint8_t> lump(bytes.data, bytes.data + bytes.size);
         const LumpsResult result = LumpsChangePictureOffsets(lump.data(), lump.size(), change);
         if (result.status != LumpsStatus::ok)
-            refusals += "\n" + EntryName(picture) + ": " + result.reason;
+            refusals.push_back(EntryName(picture) + ": " + result.reason);
         else if (!std::equal(lump.begin(), lump.end(), bytes.data)) {
             ReplaceEntryBytes(index, lump);
             changed = true;
@@ -169,7 +169,8 @@ bool ChangeOffsetsOf(HWND source, const std::vector<int32_t>& indices)
     if (changed)
         MarkDocumentChanged(source, DocumentChange::lump);
     if (!refusals.empty())
-        Tell(app.frameWnd, "These pictures keep their offsets:" + refusals, MB_ICONWARNING);
+        Tell(app.frameWnd, "These pictures keep their offsets:" + ListForBox(refusals),
+             MB_ICONWARNING);
     return changed;
 }
 

@@ -173,6 +173,12 @@ bool IsDmxSound(uint64_t key, const uint8_t* bytes, size_t size)
            (U32(bytes + 4) <= size - 8 || (key & 0xFFFF) == NameKey("DS"));
 }
 
+// A DMX header whose count fills the lump to its last byte: a sound, even of a raw screen's size.
+bool FillsAsDmxSound(const uint8_t* bytes, size_t size)
+{
+    return size >= 8 && U16(bytes) == 3 && U32(bytes + 4) == size - 8;
+}
+
 // Format 0, a tone count of at least one, and exactly that many tone bytes; under a speaker
 // sound's name (DP...) also a count that runs past the lump.
 bool IsSpeakerSound(uint64_t key, const uint8_t* bytes, size_t size)
@@ -213,7 +219,7 @@ LumpsType TypeOfEntry(const WadDirEntry& entry, const uint8_t* bytes, bool inFla
         return LumpsType::flat;
     if (LooksLikePicture(bytes, size))
         return LumpsType::picture;
-    if (size == kRawScreenSize)
+    if (size == kRawScreenSize && !FillsAsDmxSound(bytes, size))
         return LumpsType::rawScreen;
     if (IsDmxSound(key, bytes, size))
         return LumpsType::dmxSound;
@@ -261,6 +267,11 @@ bool LooksLikePicture(const uint8_t* bytes, size_t size)
 }
 
 }  // namespace lumps_internal
+
+std::string LumpsGroupedNumber(uint64_t value)
+{
+    return Grouped(value);
+}
 
 std::string LumpsNameText(const LumpsName& name)
 {

@@ -29,6 +29,10 @@ struct LumpsResult {
     std::string reason;  // one sentence for a message box; empty when ok
 };
 
+// A number as the reasons give it, a comma between each group of three digits ("65,535"), for
+// the program's own texts beside them.
+std::string LumpsGroupedNumber(uint64_t value);
+
 // An entry name as WadDirEntry holds it: 8 bytes, NUL-padded, no terminator at 8 characters.
 using LumpsName = std::array<char, 8>;
 

@@ -87,6 +87,9 @@ TEST(LumpsTypeDirectory, TypesEachEntryFromItsNameSizeBytesAndNeighbours)
         {{"S_END", {}}, LumpsType::marker},
         {{"RAWSCRN", Filled(64000, 0)}, LumpsType::rawScreen},
         {{"DSPISTOL", dmx}, LumpsType::dmxSound},
+        // As long as a raw screen: the count that fills the lump makes it a sound.
+        {{"DSLONG", Writer().u16(3).u16(11025).u32(63992).raw(Filled(63992, 128)).bytes},
+         LumpsType::dmxSound},
         {{"DPPISTOL", Writer().u16(0).u16(3).u8(1).u8(2).u8(3).bytes}, LumpsType::speakerSound},
         {{"DSEMPTY", Filled(4, 0)}, LumpsType::data},  // a speaker header of no tones
         // Counts past the lump: damaged sounds under a sound's name, data under another.

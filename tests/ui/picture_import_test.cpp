@@ -421,6 +421,32 @@ TEST_F(PictureImportTest, OffsetsSetEverySelectedPictureByModeAndPreset)
     Expect("Unable to change offsets. Select at least one picture.", Press(IDOK));
     Command(IDM_OFFSETS);
     EXPECT_EQ(app.docSaved, 1);
+
+    // Hundreds refused: the box names the first ten and counts the others (a box too tall for
+    // the screen shows no text under Wine); the one in range still moves.
+    std::vector<FixtureEntry> many = {{"PLAYPAL", PatternPalette()}, {"FREE", SolidPatch(2, 2, 1)}};
+    std::vector<int> all = {1};
+    for (int i = 0; i < 300; ++i) {
+        char name[9];
+        std::snprintf(name, sizeof name, "P%03d", i);
+        many.push_back({name, SolidPatch(2, 2, 1, 4000, 0)});
+        all.push_back(i + 2);
+    }
+    OpenFixtureDocument(many);
+    SelectEntries(all);
+    AnswerOffsets(IDC_OFFSETRELATIVE, "100", "0");
+    std::string refused = "These pictures keep their offsets:";
+    for (int i = 0; i < 10; ++i) {
+        char line[96];
+        std::snprintf(line, sizeof line,
+                      "\nP%03d: A picture's offsets are -4,095 to 4,095; these would be 4,100, 0.",
+                      i);
+        refused += line;
+    }
+    Expect(refused + "\nand 290 more.", Press(IDOK));
+    Command(IDM_OFFSETS);
+    EXPECT_EQ(OffsetsOf("FREE"), Offsets({100, 0}));
+    EXPECT_EQ(OffsetsOf("P299"), Offsets({4000, 0}));
 }
 
 // The Weapon preset puts Freedoom's chaingun where its own offsets put it: nothing changes.

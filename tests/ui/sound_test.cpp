@@ -420,6 +420,8 @@ TEST_F(SoundTest, ImportsWavMidiAndMusAndRefusesBadFiles)
         const char* infoStart;
     } cases[] = {
         {"stereo16.wav", stereo16, true, "Digital sound: 22,050 Hz, 2 samples"},
+        // A lump of 64,000 bytes, as long as a raw screen.
+        {"long.wav", Wav8(11025, Data(63960, 130)), true, "Digital sound: 11,025 Hz, 63,960"},
         {"tune.mid", SmallMidi(), true, "MIDI,"},
         {"tune.mus", MusLump(kMusScore), true, "MUS,"},
         {"notes.txt", {'h', 'e', 'l', 'l', 'o'}, false, nullptr},
@@ -492,6 +494,7 @@ TEST_F(SoundTest, FollowsItsEntryThroughTheDocument)
     PellamRenameEntry(app.currentWad, 0, "DSOTHER");
     MarkDocumentChanged(nullptr, DocumentChange::directory);
     EXPECT_EQ(Info(window), "Digital sound: 22,050 Hz, 22,050 samples, 1.00 s");
+    EXPECT_EQ(WindowText(window), "DSOTHER") << "the caption follows the rename";
     const int32_t only[] = {0, -1};
     PellamDeleteEntries(app.currentWad, only);
     MarkDocumentChanged(nullptr, DocumentChange::directory);
