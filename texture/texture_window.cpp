@@ -288,6 +288,17 @@ void ShowPicture(HWND window, TextureWindow& w)
     DrawCanvas(window, w);
 }
 
+// The picture made again after a change made elsewhere: the zoom and scroll the user chose stay
+// while the picture keeps its size; a picture of another size is fitted anew.
+void ShowPictureInSameView(HWND window, TextureWindow& w)
+{
+    const int32_t width = w.image.width, height = w.image.height;
+    MakePicture(w);
+    if (w.image.width != width || w.image.height != height)
+        w.zoom = FitZoom(w.image.width, w.image.height, w.area);
+    DrawCanvas(window, w);
+}
+
 // Whether a texture lump read as read can be shown and edited: read whole, or damaged only in
 // patches whose index names nothing in PNAMES. Those keep their index in a write-back, while a
 // list that left textures out would lose them at the first edit.
@@ -324,7 +335,8 @@ void TakeKindOfEntry(HWND window, TextureWindow& w, int32_t index)
 
 // After the document or the chosen IWAD changed: the entry found again and a texture lump read
 // again (through the IWAD's PNAMES, when the document has none); what can no longer be shown
-// gives way to a warning. The list keeps its selection, or takes select when there is one.
+// gives way to a warning. The list keeps its selection, or takes select, the selection of the
+// window's own command, which shows its texture fitted.
 void ReadEntryAgain(HWND window, TextureWindow& w, const std::vector<int32_t>* select)
 {
     w.unavailable.clear();
@@ -348,7 +360,10 @@ void ReadEntryAgain(HWND window, TextureWindow& w, const std::vector<int32_t>* s
         FillTextureList(w, select != nullptr ? *select : SelectedTextures(w), top);
         w.shownTexture = TextureToShow(w);
     }
-    ShowPicture(window, w);
+    if (select != nullptr)
+        ShowPicture(window, w);
+    else
+        ShowPictureInSameView(window, w);
 }
 
 void ChangeZoom(HWND window, TextureWindow& w, int step)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "app/frame_window.h"
@@ -1070,6 +1071,54 @@ TEST_F(TextureTest, ZoomFitsThePictureAndFollowsPlusAndMinus)
               std::min((larger.right - larger.left) / 320, (larger.bottom - larger.top) / 200));
     EXPECT_EQ(ScreenPixel(screen, 320, 200, 0, 0), colour(42));
     EXPECT_EQ(ScreenPixel(screen, 320, 200, 160, 100), colour(42));
+}
+
+// A change made elsewhere (a palette edit, an edit of another entry, the Undo of the window's own
+// nudge) keeps the zoom and scroll the user chose; a picture of a new size is fitted again.
+TEST_F(TextureTest, ZoomAndScrollStayThroughChangesElsewhere)
+{
+    Start();
+    OpenFixtureDocument({{"PLAYPAL", PatternPalette()},
+                         {"BIG", SolidPatch(64, 64, 10)},
+                         {"OTHER", SolidPatch(16, 8, 30)}});
+    HWND window = Open("BIG");
+    const int fitted = ShownZoom(window);
+    PressKey(VK_ADD);
+    PressKey(VK_ADD);
+    const int chosen = ShownZoom(window);
+    ASSERT_GT(chosen, fitted);
+    SendMessageA(window, WM_VSCROLL, SB_PAGERIGHT, 0);
+    const int scrolled = GetScrollPos(window, SB_VERT);
+    ASSERT_GT(scrolled, 0) << "the zoomed picture is taller than its area";
+
+    std::vector<uint8_t> otherPalette = PatternPalette();
+    std::reverse(otherPalette.begin(), otherPalette.end());
+    const struct {
+        const char* label;
+        std::function<void()> change;
+    } changes[] = {
+        {"a palette edit",
+         [&] { WriteEntryBytes(app.dirWnd, Index("PLAYPAL"), otherPalette); }},
+        {"an edit of another entry",
+         [&] { WriteEntryBytes(app.dirWnd, Index("OTHER"), SolidPatch(16, 8, 90)); }},
+        {"the Undo of a nudge", [&] {
+             PressKey(VK_RIGHT, true);
+             PressKey('Z', true);
+         }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.label);
+        c.change();
+        EXPECT_EQ(ShownZoom(window), chosen);
+        EXPECT_EQ(GetScrollPos(window, SB_VERT), scrolled);
+    }
+    EXPECT_TRUE(Contains(InfoLine(window), "offsets 0, 0")) << InfoLine(window);
+
+    // A new size fits anew, and so does the Undo that brings the old one back.
+    WriteEntryBytes(app.dirWnd, Index("BIG"), SolidPatch(16, 8, 50));
+    EXPECT_EQ(ShownZoom(window), 8);
+    PressKey('Z', true);
+    EXPECT_EQ(ShownZoom(window), fitted);
 }
 
 // TEXMENU is on the frame while a texture window is active, with the list's commands greyed in a
