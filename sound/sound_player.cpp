@@ -50,11 +50,22 @@ std::vector<std::vector<DWORD>> StreamBuffers(const LumpsMusic& music)
     return buffers;
 }
 
+// After a stop: the done messages of the device just closed, still in the window's queue, go.
+// A device opened next may have the same handle, which they would stop at once.
+void DropDoneMessages(HWND window)
+{
+    MSG message;
+    while (PeekMessageA(&message, window, MM_WOM_DONE, MM_WOM_DONE, PM_REMOVE) ||
+           PeekMessageA(&message, window, MM_MOM_DONE, MM_MOM_DONE, PM_REMOVE)) {
+    }
+}
+
 }  // namespace
 
 PlayOutcome PlayPcm(HWND window, SoundPlayer& player, const LumpsSound& pcm, std::string* why)
 {
     StopPlaying(player);
+    DropDoneMessages(window);
     if (waveOutGetNumDevs() == 0)
         return PlayOutcome::noDevice;
     WAVEFORMATEX format = {};
@@ -89,6 +100,7 @@ PlayOutcome PlayPcm(HWND window, SoundPlayer& player, const LumpsSound& pcm, std
 PlayOutcome PlayMusic(HWND window, SoundPlayer& player, const LumpsMusic& music, std::string* why)
 {
     StopPlaying(player);
+    DropDoneMessages(window);
     if (midiOutGetNumDevs() == 0)
         return PlayOutcome::noDevice;
     UINT device = MIDI_MAPPER;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "lumps.h"
 #include "resource.h"
@@ -25,6 +26,7 @@ enum class Shown : uint8_t { nothing, digital, speaker, music };
 
 struct SoundWindow {
     EntryRef entry;
+    std::vector<uint8_t> shownBytes;  // the entry's bytes when the window last read them
     HWND info;
     int infoHeight;
     Shown shown;
@@ -97,7 +99,8 @@ void DrawPlot(SoundWindow& w)
     }
 }
 
-// Reads the entry again: its sound, or the reason why none is shown.
+// Reads the entry again: its sound, or the reason why none is shown. A sound playing stops when
+// its entry is gone or has other bytes: what plays is always what is shown.
 void ReadEntryAgain(HWND window, SoundWindow& w)
 {
     w.sound = LumpsSound{};
@@ -107,13 +110,16 @@ void ReadEntryAgain(HWND window, SoundWindow& w)
     std::string info;
     const int32_t index = ResolveEntry(*app.currentWad, w.entry);
     CaptionWithEntryName(window, w.entry);
-    if (index < 0) {
+    const LumpsBytes bytes = index >= 0 ? LumpsEntryBytes(*app.currentWad, index) : LumpsBytes{};
+    if (index < 0 || !std::equal(w.shownBytes.begin(), w.shownBytes.end(), bytes.data,
+                                 bytes.data + bytes.size))
         StopPlaying(w.player);
+    w.shownBytes.assign(bytes.data, bytes.data + bytes.size);
+    if (index < 0) {
         info = EntryGoneMessage(w.entry);
         w.shown = Shown::nothing;
     } else {
-        w.shown = ReadSound(w, LumpsEntryBytes(*app.currentWad, index),
-                            LumpsTypeEntry(*app.currentWad, index), &info);
+        w.shown = ReadSound(w, bytes, LumpsTypeEntry(*app.currentWad, index), &info);
     }
     SetWindowTextA(w.info, info.c_str());
     DrawPlot(w);
@@ -220,6 +226,12 @@ bool OnCreate(HWND window, LPARAM createParam)
 }
 
 }  // namespace
+
+bool PlaysSound(HWND window)
+{
+    const SoundWindow* w = RecordOf<SoundWindow>(window, kSoundWindowClass);
+    return w != nullptr && (w->player.wave != nullptr || w->player.midi != nullptr);
+}
 
 LRESULT CALLBACK SoundWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {

@@ -9,3 +9,7 @@
 constexpr char kSoundWindowClass[] = "MDISoundChild";
 
 LRESULT CALLBACK SoundWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Whether the sound window's player has a device open (a sound or music playing); false for
+// any other window.
+bool PlaysSound(HWND window);

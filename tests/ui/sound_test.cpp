@@ -7,6 +7,7 @@
 #include <mmsystem.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -478,6 +479,44 @@ TEST_F(SoundTest, PlayWithoutASoundDeviceSaysSoOnceAndChangesNothing)
         EXPECT_EQ(EntryBytes(index), bytes);
         EXPECT_EQ(app.docSaved, 1);
         EXPECT_FALSE(Export(index == 2 ? "tune.mid" : "sound.wav").empty());
+    }
+}
+
+// A sound that plays stops when its entry's bytes change, by an import, its Undo or Redo, as when
+// the entry is deleted; an edit of another entry lets it play on. It needs a sound device, which
+// Wine has with ALSA's null device as the default (docs/testing.md).
+TEST_F(SoundTest, PlayingStopsWhenItsEntryChanges)
+{
+    if (waveOutGetNumDevs() == 0)
+        GTEST_SKIP() << "this machine has no sound device";
+    StartWith({{"DSTONE", DmxLump(11025, Data(110250, 200))},
+               {"DSOTHER", DmxLump(11025, Data(100, 100))}});
+    HWND window = Open(0);
+    ASSERT_NE(window, nullptr);
+    const int32_t only[] = {0, -1};
+    const struct {
+        const char* label;
+        std::function<void()> change;
+        bool playsOn;
+    } changes[] = {
+        {"another entry edited",
+         [] { WriteEntryBytes(app.dirWnd, 1, DmxLump(22050, Data(100, 50))); }, true},
+        {"an import", [] { Import("tone.wav", Wav8(22050, Data(110250, 90))); }, false},
+        {"its Undo", [] { PressKey('Z', true); }, false},
+        {"its Redo", [] { PressKey('Y', true); }, false},
+        {"a delete", [&] {
+             PellamDeleteEntries(app.currentWad, only);
+             MarkDocumentChanged(nullptr, DocumentChange::directory);
+         }, false},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.label);
+        SendMessageA(app.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+        Pump();
+        PressKey(VK_F5);  // again while it plays: it starts over
+        ASSERT_TRUE(PlaysSound(window));
+        c.change();
+        EXPECT_EQ(PlaysSound(window), c.playsOn);
     }
 }
 
