@@ -31,15 +31,24 @@ SearchResult ShowFound(HWND edit, const LumpsFindResult& found)
     return found.wrapped ? SearchResult::wrapped : SearchResult::found;
 }
 
+}  // namespace
+
 LumpsLineIndex IndexEditLines(HWND edit)
 {
-    const std::u16string text = EditText(edit);
     LumpsLineIndex index;
-    RequireMemory(LumpsIndexLines(text.data(), text.size(), &index));
+    // The control's own buffer, read in place: a copy of a long text costs more than the index.
+    const auto buffer = reinterpret_cast<HLOCAL>(SendMessageW(edit, EM_GETHANDLE, 0, 0));
+    const auto* text = buffer != nullptr ? static_cast<const char16_t*>(LocalLock(buffer)) : nullptr;
+    if (text != nullptr) {
+        const auto length = static_cast<size_t>(GetWindowTextLengthW(edit));
+        RequireMemory(LumpsIndexLines(text, length, &index));
+        LocalUnlock(buffer);
+        return index;
+    }
+    const std::u16string copy = EditText(edit);
+    RequireMemory(LumpsIndexLines(copy.data(), copy.size(), &index));
     return index;
 }
-
-}  // namespace
 
 std::u16string EditText(HWND edit)
 {
@@ -110,7 +119,7 @@ size_t ReplaceAllMatches(HWND edit, const TextSearch& search)
     return count;
 }
 
-LumpsTextPosition CaretPosition(HWND edit, bool wrapped)
+LumpsTextPosition CaretPosition(HWND edit, const LumpsLineIndex* wrappedLines)
 {
     const LumpsTextRange selection = EditSelection(edit);
     // The control tells only the selection's two ends; the caret is at the one it is drawn at.
@@ -121,8 +130,8 @@ LumpsTextPosition CaretPosition(HWND edit, bool wrapped)
         if (static_cast<short>(LOWORD(at)) == drawn.x && static_cast<short>(HIWORD(at)) == drawn.y)
             caret = selection.start;
     }
-    if (wrapped)
-        return LumpsPositionOf(IndexEditLines(edit), caret);
+    if (wrappedLines != nullptr)
+        return LumpsPositionOf(*wrappedLines, caret);
     const auto line = static_cast<size_t>(SendMessageW(edit, EM_LINEFROMCHAR, caret, 0));
     const auto start = static_cast<size_t>(SendMessageW(edit, EM_LINEINDEX, line, 0));
     return {line + 1, caret - start + 1};

@@ -33,9 +33,11 @@ SearchResult ReplaceMatch(HWND edit, const TextSearch& search);
 // Replace All, as one step of the control's Undo; how many were replaced.
 size_t ReplaceAllMatches(HWND edit, const TextSearch& search);
 
-// The caret's line and column; wrapped: the control breaks long lines, so its own line numbers
-// are not the text's.
-LumpsTextPosition CaretPosition(HWND edit, bool wrapped);
+// Where the lines of the control's text start (its breaks, not the ones Word Wrap makes).
+LumpsLineIndex IndexEditLines(HWND edit);
+// The caret's line and column: the control's own lines, or, where it breaks long lines (Word
+// Wrap) and so its line numbers are not the text's, those of wrappedLines, its text's index.
+LumpsTextPosition CaretPosition(HWND edit, const LumpsLineIndex* wrappedLines);
 // Go To Line through its dialog: the caret to the start of the chosen line.
 void GoToLine(HWND owner, HWND edit);
 

@@ -45,6 +45,10 @@ struct TextWindow {
     HFONT font;
     int lineHeight;
     bool wordWrap;
+    // With Word Wrap, where the text's lines start, made again on the first position asked for
+    // after a change: a caret move costs a search, a change one pass over the text.
+    LumpsLineIndex lines;
+    bool linesKnown;
     LumpsTextFormat format;          // how the entry stores its text
     std::vector<uint8_t> shownBytes;  // the entry's bytes when the window last read or wrote it
     bool pending;                    // edited since the text was last written
@@ -85,7 +89,11 @@ void ShowPosition(TextWindow& text)
 {
     std::string shown = text.problem;
     if (shown.empty()) {
-        const LumpsTextPosition at = CaretPosition(text.edit, text.wordWrap);
+        if (text.wordWrap && !text.linesKnown)
+            text.lines = IndexEditLines(text.edit);
+        text.linesKnown = text.wordWrap;
+        const LumpsTextPosition at =
+            CaretPosition(text.edit, text.wordWrap ? &text.lines : nullptr);
         shown = "Ln " + std::to_string(at.line) + ", Col " + std::to_string(at.column);
         if (!text.note.empty())
             shown += "      " + text.note;
@@ -131,6 +139,7 @@ void Layout(HWND window, TextWindow& text)
 void SetEditText(TextWindow& text, const std::u16string& shown)
 {
     text.settingText = true;
+    text.linesKnown = false;
     SetWindowTextW(text.edit, reinterpret_cast<const wchar_t*>(shown.c_str()));
     text.settingText = false;
 }
@@ -478,6 +487,8 @@ void RunEditCommand(HWND window, TextWindow& text, int command)
 void OnCommand(HWND window, TextWindow& text, WPARAM wParam, LPARAM lParam)
 {
     if (reinterpret_cast<HWND>(lParam) == text.edit && lParam != 0) {
+        if (HIWORD(wParam) == EN_CHANGE)
+            text.linesKnown = false;
         if (HIWORD(wParam) == EN_CHANGE && !text.settingText) {
             text.pending = true;
             if (!text.undoing)

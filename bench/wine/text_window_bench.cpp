@@ -1,8 +1,9 @@
 // The text window under Wine on a 10 MB text lump of 100,000 LF lines, each holding the word
 // "sprite" once, in the running program, the windows shown: opening the window on it, and
 // Replace All of the word (the text replaced, put into the control, and written into the entry),
-// median of a few runs. Beside each the floor: a bare edit control of the same kind taking the
-// same text with WM_SETTEXT.
+// and a key typed in the middle of the text, with and without Word Wrap; median of a few runs.
+// Beside each the floor: a bare edit control of the same kind taking the same text with
+// WM_SETTEXT, or the same key.
 //   text_window_bench
 #include <windows.h>
 
@@ -18,6 +19,7 @@
 #include "bench/wine/bench_clock.h"
 #include "bench/wine/bench_program.h"
 #include "pellam.h"
+#include "resource.h"
 #include "tests/ui/driver.h"
 #include "text/text_window.h"
 #include "ui/app_state.h"
@@ -76,16 +78,43 @@ double Timed(const std::function<void()>& step)
     return Milliseconds() - start;
 }
 
-// The window's edit control as a bare one: the same class, styles and font, no limit.
-HWND CreateBareEdit(HWND parent, HFONT font)
+// The window's edit control as a bare one: the same class, styles and font, no limit; wrapped,
+// the styles of Word Wrap.
+HWND CreateBareEdit(HWND parent, HFONT font, bool wrapped = false)
 {
+    const DWORD scroll = wrapped ? 0 : WS_HSCROLL | ES_AUTOHSCROLL;
     HWND edit = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
-                                WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE |
-                                    ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_NOHIDESEL,
+                                WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE |
+                                    ES_AUTOVSCROLL | ES_NOHIDESEL | scroll,
                                 0, 0, 600, 400, parent, nullptr, app.appInstance, nullptr);
     SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
     return edit;
+}
+
+HWND EditOf(HWND window)
+{
+    for (HWND child = GetWindow(window, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t name[16] = L"";
+        GetClassNameW(child, name, 16);
+        if (lstrcmpiW(name, L"Edit") == 0)
+            return child;
+    }
+    return nullptr;
+}
+
+// A key typed in the middle of the text, as the message loop hands it to the control: its key
+// down, its character and its key up, then the paint; painted is the window to paint.
+double TypeKey(HWND edit, HWND painted, size_t at)
+{
+    SendMessageW(edit, EM_SETSEL, at, static_cast<LPARAM>(at));
+    return Timed([&] {
+        SendMessageW(edit, WM_KEYDOWN, 'X', 0x002D0001);
+        SendMessageW(edit, WM_CHAR, 'x', 0x002D0001);
+        SendMessageW(edit, WM_KEYUP, 'X', static_cast<LPARAM>(0xC02D0001));
+        UpdateWindow(painted);
+    });
 }
 
 void ReplaceAllInWindow(HWND window)
@@ -148,13 +177,7 @@ int main()
         return EndBenchProgram(1);
     }
     HWND window = windows[0];
-    HWND edit = GetWindow(window, GW_CHILD);
-    for (; edit != nullptr; edit = GetWindow(edit, GW_HWNDNEXT)) {
-        wchar_t name[16] = L"";
-        GetClassNameW(edit, name, 16);
-        if (lstrcmpiW(name, L"Edit") == 0)
-            break;
-    }
+    HWND edit = EditOf(window);
     Report("text window: Replace All of 100,000 words (written into the entry)", [&] {
         SetWindowTextW(edit, text.shown.c_str());
         return Timed([&] { ReplaceAllInWindow(window); });
@@ -168,6 +191,23 @@ int main()
         });
     });
     DestroyWindow(bare);
+
+    const size_t middle = text.shown.size() / 2;
+    for (bool wrapped : {false, true}) {
+        if (wrapped)
+            SendMessageA(window, WM_COMMAND, IDM_WORDWRAP, 0);
+        edit = EditOf(window);
+        SetWindowTextW(edit, text.shown.c_str());
+        Report(wrapped ? "text window, Word Wrap: a key typed in the middle (painted)"
+                       : "text window: a key typed in the middle (painted)",
+               [&] { return TypeKey(edit, window, middle); });
+        bare = CreateBareEdit(host, font, wrapped);
+        SetWindowTextW(bare, text.shown.c_str());
+        Report(wrapped ? "bare edit control, wrapping: the same key (painted)"
+                       : "bare edit control: the same key (painted)",
+               [&] { return TypeKey(bare, bare, middle); });
+        DestroyWindow(bare);
+    }
     DeleteObject(font);
     return EndBenchProgram(problems);
 }

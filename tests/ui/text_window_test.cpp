@@ -506,11 +506,21 @@ TEST_F(TextWindowTest, GoToLineUndoRedoAndWordWrap)
     EXPECT_FALSE(GetWindowLongA(Edit(window), GWL_STYLE) & WS_HSCROLL);
     EXPECT_EQ(GetMenuState(app.textMenu.menu, IDM_WORDWRAP, MF_BYCOMMAND) & MF_CHECKED,
               static_cast<UINT>(MF_CHECKED));
+    // Wrapped, the position counts the text's lines, not the control's, after each change.
+    const std::u16string word(200, u'w');
+    Select(window, 18, 18);
+    Type(window, word);
+    EXPECT_EQ(Position(window), "Ln 4, Col 201");
+    Type(window, u"\r");
+    EXPECT_EQ(Position(window), "Ln 5, Col 1");
+    Select(window, 168, 168);
+    EXPECT_EQ(Position(window), "Ln 4, Col 151");
     Command(IDM_WORDWRAP);
     EXPECT_TRUE(GetWindowLongA(Edit(window), GWL_STYLE) & WS_HSCROLL);
     EXPECT_EQ(GetMenuState(app.textMenu.menu, IDM_WORDWRAP, MF_BYCOMMAND) & MF_CHECKED, 0u);
     CommitPendingEdits();
-    EXPECT_EQ(EntryBytes(*app.currentWad, "LANGUAGE"), Ascii("one\ntwo\nxthree\nfour"));
+    EXPECT_EQ(EntryBytes(*app.currentWad, "LANGUAGE"),
+              Ascii("one\ntwo\nxthree\n" + std::string(200, 'w') + "\nfour"));
 }
 
 TEST_F(TextWindowTest, ImportAndExportText)
