@@ -68,12 +68,13 @@ HFONT CreateChildListFont();
 // Puts menu on the frame (WM_MDISETMENU), brings the menus up to date and redraws the menu bar.
 void ShowFrameMenu(const FrameMenu& menu);
 
-// WM_MDIACTIVATE of a child with a menu of its own: its menu when it is the one being activated,
-// DEFMENU otherwise.
+// WM_MDIACTIVATE of a child with a menu of its own: its menu when it is the one being activated
+// and not minimised, DEFMENU otherwise.
 void SwitchMenuOnActivate(HWND child, LPARAM activated, const FrameMenu& own);
 
-// WM_SIZE of such a child: DEFMENU when minimised, its own menu otherwise.
-void SwitchMenuOnSize(WPARAM sizeType, const FrameMenu& own);
+// WM_SIZE of such a child while it is the active one: DEFMENU when minimised, its own menu
+// otherwise. The size of another child (Tile, Cascade) leaves the menu as it is.
+void SwitchMenuOnSize(HWND child, WPARAM sizeType, const FrameMenu& own);
 
 // The rule of a child whose keyboard input belongs to one control, its list: the control takes the
 // focus whenever the child gets it (the frame activated again, a box or dialog closed) or becomes
