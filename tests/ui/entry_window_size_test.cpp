@@ -182,6 +182,9 @@ TEST_F(EntryWindowSizeTest, ArrangingTheWindowsKeepsTheActiveWindowsMenu)
     Pump();
     EXPECT_TRUE(IsIconic(endoom));
     EXPECT_EQ(GetMenu(app.frameWnd), app.defMenu.menu);
+    SendMessageA(app.mdiClient, WM_MDIRESTORE, reinterpret_cast<WPARAM>(endoom), 0);
+    Pump();
+    EXPECT_EQ(GetMenu(app.frameWnd), app.endoomMenu.menu);
     EXPECT_TRUE(Shown().empty());
 }
 
