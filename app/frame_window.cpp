@@ -256,6 +256,8 @@ static bool CanRead(const std::string& path)
 // The box for a WAD from outside that did not load: the file, and why.
 static std::string LoadFailure(const std::string& path)
 {
+    if (IsFolder(path))
+        return "Could not open file\n" + path + "\nIt is a folder, not a WAD file.";
     return "Could not open file\n" + path + "\n" +
            (CanRead(path) ? "It is not a WAD file that Tarvok can read: its header, directory or "
                             "lumps do not lie inside it."

@@ -658,24 +658,27 @@ TEST_F(OutsideFilesTest, AWadFromOutsideThatDoesNotLoadKeepsTheOpenOne)
     const struct {
         const char* label;
         bool handedOver;  // else dropped on the frame
-        bool exists;      // else a file that is not there
+        char bad;         // 'f': a file that is not a WAD, 'm': not there, 'd': a folder
         const char* reason;
     } cases[] = {
-        {"dropped, not a WAD", false, true,
+        {"dropped, not a WAD", false, 'f',
          "It is not a WAD file that Tarvok can read: its header, directory or lumps do not lie "
          "inside it."},
-        {"handed over, not a WAD", true, true,
+        {"handed over, not a WAD", true, 'f',
          "It is not a WAD file that Tarvok can read: its header, directory or lumps do not lie "
          "inside it."},
-        {"handed over, not there", true, false,
+        {"handed over, not there", true, 'm',
          "The file cannot be read: it is not there any more, or it is in use."},
+        {"handed over, a folder", true, 'd', "It is a folder, not a WAD file."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         Start();
         const std::string bad = TestFolder() + "bad.wad";
-        if (c.exists)
+        if (c.bad == 'f')
             WriteFile(bad, {'P', 'W', 'A', 'D', 9, 0, 0, 0, 99, 0, 0, 0});
+        if (c.bad == 'd')
+            CreateDirectoryA(bad.c_str(), nullptr);
         ChangedDocument();
         HWND directory = app.dirWnd;
         Expect(std::string(kCouldNotOpen) + "\n" + bad + "\n" + c.reason, Press(IDOK));
