@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "app/frame_window.h"
+#include "app/running_copy.h"
 #include "dirwin/dir_window.h"
 #include "endoom/endoom_window.h"
 #include "lumps.h"
@@ -488,6 +489,30 @@ TEST_F(OutsideFilesTest, APathHandedOverWhileADialogIsOpenOpensWhenItCloses)
                               IDCANCEL));
     Command(IDM_CHOOSEIWAD);
     EXPECT_EQ(taken, TRUE);
+    Pump();
+    EXPECT_EQ(std::string(app.currentPath), wad);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"LUMPA:4", "MARKER:0"}));
+}
+
+// A second start while the running copy is still starting, its frame not made yet (Wine takes a
+// tenth of a second for a process's first window): the path waits for the frame and opens.
+TEST_F(OutsideFilesTest, APathHandedOverBeforeTheFrameIsMadeOpensOnceItIs)
+{
+    static std::string wad;
+    wad = WadFile();
+    HANDLE second = CreateThread(
+        nullptr, 0,
+        [](LPVOID) -> DWORD {
+            HandToRunningCopy(wad.c_str());
+            return 0;
+        },
+        nullptr, 0, nullptr);
+    ASSERT_NE(second, nullptr);
+    Sleep(300);
+    Start();
+    while (MsgWaitForMultipleObjects(1, &second, FALSE, 10000, QS_ALLINPUT) != WAIT_OBJECT_0)
+        Pump();
+    CloseHandle(second);
     Pump();
     EXPECT_EQ(std::string(app.currentPath), wad);
     EXPECT_EQ(Entries(), (std::vector<std::string>{"LUMPA:4", "MARKER:0"}));
