@@ -95,8 +95,7 @@ void ShowFrameMenu(const FrameMenu& menu)
 
 void SwitchMenuOnActivate(HWND child, LPARAM activated, const FrameMenu& own)
 {
-    ShowFrameMenu(reinterpret_cast<HWND>(activated) == child && !IsIconic(child) ? own
-                                                                              : app.defMenu);
+    ShowFrameMenu(reinterpret_cast<HWND>(activated) == child ? own : app.defMenu);
 }
 
 void SwitchMenuOnSize(HWND child, WPARAM sizeType, const FrameMenu& own)

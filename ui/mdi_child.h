@@ -68,8 +68,8 @@ HFONT CreateChildListFont();
 // Puts menu on the frame (WM_MDISETMENU), brings the menus up to date and redraws the menu bar.
 void ShowFrameMenu(const FrameMenu& menu);
 
-// WM_MDIACTIVATE of a child with a menu of its own: its menu when it is the one being activated
-// and not minimised, DEFMENU otherwise.
+// WM_MDIACTIVATE of a child with a menu of its own: its menu when it is the one being activated,
+// DEFMENU otherwise.
 void SwitchMenuOnActivate(HWND child, LPARAM activated, const FrameMenu& own);
 
 // WM_SIZE of such a child while it is the active one: DEFMENU when minimised, its own menu

@@ -174,17 +174,6 @@ TEST_F(EntryWindowSizeTest, ArrangingTheWindowsKeepsTheActiveWindowsMenu)
             EXPECT_EQ(GetMenu(app.frameWnd), menu) << WindowText(window) << " " << arrange;
         }
     }
-    // A minimised window made active shows DEFMENU, as it does when it is minimised.
-    HWND endoom = opened[2].first;
-    SendMessageA(endoom, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-    ActivateChild(app.dirWnd);
-    SendMessageA(app.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(endoom), 0);
-    Pump();
-    EXPECT_TRUE(IsIconic(endoom));
-    EXPECT_EQ(GetMenu(app.frameWnd), app.defMenu.menu);
-    SendMessageA(app.mdiClient, WM_MDIRESTORE, reinterpret_cast<WPARAM>(endoom), 0);
-    Pump();
-    EXPECT_EQ(GetMenu(app.frameWnd), app.endoomMenu.menu);
     EXPECT_TRUE(Shown().empty());
 }
 
