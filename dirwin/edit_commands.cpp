@@ -75,19 +75,6 @@ bool ChangedUnderDialog(const DirView& view, const std::vector<uint32_t>& meant,
                    kChangedUnderBox, MB_ICONWARNING);
 }
 
-// A path as Windows compares paths: in full, letters in any case.
-std::string ComparablePath(const char* path)
-{
-    std::string full = FullPath(path);
-    CharUpperBuffA(&full[0], static_cast<DWORD>(full.size()));
-    return full;
-}
-
-bool SameFile(const char* a, const char* b)
-{
-    return ComparablePath(a) == ComparablePath(b);
-}
-
 // The size of the file at path; -1 when it cannot be read.
 int64_t FileSize(const char* path)
 {
@@ -283,11 +270,6 @@ void ExportLump(const DirView& view, const EntrySelection& selection)
     char path[kPathSize] = "";
     const std::vector<uint32_t> meant = EntryIdsOf(*app.currentWad, sole, sole + 1);
     if (!ChooseLumpToExport(path) || ChangedUnderDialog(view, meant, sole))
-        return;
-    // The open WAD's file would become this one lump, while the document still counts as saved.
-    if (Refused(app.currentPath[0] != '\0' && SameFile(path, app.currentPath),
-                "Unable to export. That file is the open wad, which the lump would replace.",
-                MB_ICONWARNING))
         return;
     bool saved;
     {

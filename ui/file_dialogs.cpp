@@ -71,6 +71,27 @@ bool RunFileDialog(Kind kind, char* path, const char* filter, const char* defaul
     return false;
 }
 
+// A path as Windows compares paths: in full, letters in any case.
+std::string ComparablePath(const char* path)
+{
+    std::string full = FullPath(path);
+    CharUpperBuffA(&full[0], static_cast<DWORD>(full.size()));
+    return full;
+}
+
+// An export into the open WAD's own file would make it the exported bytes while the document
+// still counts as saved: refused, the user told why, however the two paths are written.
+bool RefusedAsOpenWad(const char* path, const char* exported)
+{
+    const bool openWad = app.currentPath[0] != '\0' &&
+                         ComparablePath(path) == ComparablePath(app.currentPath);
+    return Refused(openWad,
+                   (std::string("Unable to export. That file is the open wad, which the ") +
+                    exported + " would replace.")
+                       .c_str(),
+                   MB_ICONWARNING);
+}
+
 bool ChooseDocumentPath(Kind kind, char* path, DWORD flags, const char* refusal)
 {
     if (!RunFileDialog(kind, path, kWadFilter, "wad", nullptr, flags, refusal))
@@ -117,7 +138,8 @@ bool ChooseLumpToImport(char* path)
 bool ChooseLumpToExport(char* path)
 {
     return RunFileDialog(Kind::Save, path, kLumpFilter, "lmp", "Export Lump", kSaveFlags,
-                         "Error saving file");
+                         "Error saving file") &&
+           !RefusedAsOpenWad(path, "lump");
 }
 
 bool ChoosePaletteToImport(char* path)
@@ -132,13 +154,14 @@ bool ChoosePaletteToExport(char* path, bool* raw)
                        kSaveFlags, "Error saving file"))
         return false;
     *raw = fileDialog.nFilterIndex == 2;
-    return true;
+    return !RefusedAsOpenWad(path, "palette");
 }
 
 bool ChoosePictureToExport(char* path)
 {
     return RunFileDialog(Kind::Save, path, kPngFilter, "png", "Export Picture", kSaveFlags,
-                         "Error saving file");
+                         "Error saving file") &&
+           !RefusedAsOpenWad(path, "picture");
 }
 
 bool ChoosePictureToImport(char* path)
@@ -156,7 +179,8 @@ bool ChooseTextToImport(char* path)
 bool ChooseTextToExport(char* path)
 {
     return RunFileDialog(Kind::Save, path, kTextFilter, "txt", "Export Text", kSaveFlags,
-                         "Error saving file");
+                         "Error saving file") &&
+           !RefusedAsOpenWad(path, "text");
 }
 
 bool ChooseSoundToImport(char* path)
@@ -168,7 +192,8 @@ bool ChooseSoundToImport(char* path)
 bool ChooseSoundToExport(char* path, bool midi)
 {
     return RunFileDialog(Kind::Save, path, midi ? kMidiFilter : kWavFilter, midi ? "mid" : "wav",
-                         "Export Sound", kSaveFlags, "Error saving file");
+                         "Export Sound", kSaveFlags, "Error saving file") &&
+           !RefusedAsOpenWad(path, "sound");
 }
 
 std::string FullPath(const char* path)

@@ -12,6 +12,8 @@ void InitFileDialogs(HWND owner);
 // the buffer then holds its full path. The two WAD dialogs also copy the path into currentPath. A
 // chosen path that the buffer cannot hold is refused with the warning of the command that asked
 // ("Could not open file", "Could not save file", "Error saving file"), and the answer is false.
+// The export dialogs refuse the open WAD's own file the same way ("Unable to export. That file is
+// the open wad, which the lump would replace.").
 bool ChooseWadToOpen(char* path);
 bool ChooseWadToSave(char* path);
 bool ChooseLumpToImport(char* path);

@@ -890,6 +890,46 @@ TEST_F(EditCommandsTest, ExportOverTheOpenWadsOwnFileIsRefused)
     }
 }
 
+// Every entry window's Export refuses the open WAD's own file as the directory window's does: the
+// file would become a palette, a PNG, a text or a WAV while the document counts as saved.
+TEST_F(EditCommandsTest, EveryWindowsExportRefusesTheOpenWadsOwnFile)
+{
+    const std::string freedoom = FreedoomPath("freedoom1.wad");
+    ASSERT_FALSE(freedoom.empty());
+    const std::string document = TestFolder() + "doc.wad";
+    ASSERT_TRUE(CopyFileA(freedoom.c_str(), document.c_str(), FALSE));
+    const std::vector<uint8_t> file = ReadFile(freedoom);
+    const struct {
+        const char* entry;
+        const char* dialog;
+        const char* exported;
+    } cases[] = {
+        {"PLAYPAL", "Export Palette", "palette"},
+        {"TITLEPIC", "Export Picture", "picture"},
+        {"DEHACKED", "Export Text", "text"},
+        {"DSPISTOL", "Export Sound", "sound"},
+    };
+    Start(document.c_str());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        SendMessageA(app.frameWnd, MSG_OPEN_ENTRY,
+                     static_cast<WPARAM>(PellamGetEntryIndex(app.currentWad, c.entry)), 0);
+        Pump();
+        const std::string refusal = std::string("Unable to export. That file is the open wad, "
+                                                "which the ") + c.exported + " would replace.";
+        TakeShown();
+        Expect(c.dialog, ChooseFile(document));
+        Expect(kReplaceQuestion, Press(IDYES));
+        Expect(refusal, Press(IDOK));
+        Command(IDM_EXPORT);
+        const std::vector<ShownWindow> shown = TakeShown();
+        ASSERT_EQ(shown.size(), 3u);
+        EXPECT_TRUE(IsBox(shown[2], refusal, MB_ICONWARNING));
+        EXPECT_TRUE(ReadFile(document) == file) << "the WAD on disk was changed";
+        EXPECT_EQ(app.docSaved, 1);
+    }
+}
+
 // Import refuses a lump with which the WAD's lumps would add up to more than a saved WAD can
 // hold (2^31 - 13 bytes); a file that large by itself is refused before it is read.
 TEST_F(EditCommandsTest, ImportThatWouldMakeTheWadUnsaveableIsRefused)

@@ -536,7 +536,7 @@ TEST_F(TextWindowTest, ImportAndExportText)
         undo();
         CommitPendingEdits();
         EXPECT_EQ(EntryBytes(*app.currentWad, "KEYCONF"), Ascii("old\r\n"));
-        EXPECT_EQ(IsGreyed(app.textMenu.menu, IDM_REDO), false);
+        EXPECT_FALSE(IsGreyed(app.textMenu.menu, IDM_REDO));
         Command(IDM_REDO);
         CommitPendingEdits();
         EXPECT_EQ(EntryBytes(*app.currentWad, "KEYCONF"), Ascii("alias a \"b\"\nbind x a\n"));
