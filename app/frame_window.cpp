@@ -356,14 +356,16 @@ static bool CloseDocumentForExit(HWND frame)
 }
 
 // The Choose IWAD dialog; a chosen IWAD that changed is announced to every window, as a change
-// of the document is, for the windows that take from it what the document leaves out.
+// of the document is, for the windows that take from it what the document leaves out. So is one
+// that did not load before (a drive not plugged in then): it is read again.
 static void ChooseIwad(HWND frame)
 {
     const char* before = ChosenIwadPath();
     const std::string chosenBefore = before != nullptr ? before : "";
     DialogBoxParamA(app.appInstance, "CHOOSEIWAD", frame, ChooseIwadProc, 0);
     const char* after = ChosenIwadPath();
-    if (chosenBefore != (after != nullptr ? after : ""))
+    const bool changed = chosenBefore != (after != nullptr ? after : "");
+    if (ForgetFailedChosenIwad() || changed)
         AnnounceChange(nullptr, DocumentChange::chosenIwad);
 }
 
