@@ -989,6 +989,22 @@ TEST_F(TextureTest, ABadPatchIndexKeepsItsIndexThroughAnEdit)
     ASSERT_EQ(textures[0].patches.size(), 2u);
     EXPECT_EQ(textures[0].patches[1].pnamesIndex, 7);
     EXPECT_EQ(LumpsNameText(textures[1].name), "GATE");
+
+    // Pasted where PNAMES has an eighth name, the bad patch would become that patch: refused.
+    SelectTextures(window, {0});
+    Command(IDM_COPY);
+    CloseAllChildren();
+    OpenFixtureDocument({{"PNAMES", PatchNamesLump({"P0", "P1", "P2", "P3", "P4", "P5", "P6",
+                                                    "P7"})},
+                         {"TEXTURE1", TextureLump({{"OWN", 8, 8, {{0, 0, 0}}}})}});
+    HWND other = Open("TEXTURE1");
+    SelectTextures(other, {0});
+    Expect("Texture \"WALL\" names patch 7, which its PNAMES did not have; written here, it "
+           "would name P7.",
+           Press(IDOK));
+    Command(IDM_PASTE);
+    EXPECT_EQ(ListBoxItems(ListOf(other)), std::vector<std::string>{"OWN"});
+    EXPECT_EQ(app.docSaved, 1);
 }
 
 // A patch that cannot be drawn is outlined in red over its place; the rest is drawn.
