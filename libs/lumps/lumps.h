@@ -209,7 +209,9 @@ LumpsResult LumpsReadTextureEntry(const WadRecord& wad, int32_t index, const Wad
 // there; otherwise it takes the first entry of that name, and a name pnames lacks is appended
 // to it (pnames is then to be written back with LumpsWritePatchNames). A patch without a name
 // keeps its index as stored, even one outside pnames or negative. Refused (bytes empty, pnames
-// as it was) when pnames would outgrow 32,767 names or a texture has more than 32,767 patches.
+// as it was) when pnames would outgrow 32,767 names, a texture has more than 32,767 patches, or
+// a patch read with indexOutsidePnames would name an entry of pnames as written (another
+// document's PNAMES, or names appended at its index).
 // An unchanged list read with unchanged PNAMES writes back the lump it was read from, byte for
 // byte, when that lump lists its textures in order, packed (a damaged list included).
 LumpsResult LumpsWriteTextures(const std::vector<LumpsTexture>& textures,

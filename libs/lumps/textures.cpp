@@ -376,6 +376,19 @@ try {
             Put16(*bytes, static_cast<uint16_t>(patch.colormap));
         }
     }
+    // A patch read with an index outside its PNAMES keeps that index only while it names nothing:
+    // in another document's PNAMES, or in this one grown by the names added above, it would
+    // silently become whatever patch is listed there.
+    for (const LumpsTexture& texture : textures)
+        for (const LumpsTexturePatch& patch : texture.patches)
+            if (patch.indexOutsidePnames && NameKey(patch.name.data()) == 0 &&
+                patch.pnamesIndex >= 0 && static_cast<size_t>(patch.pnamesIndex) < names.size()) {
+                bytes->clear();
+                return Refused("Texture " + Quoted(texture.name) + " names patch " +
+                               std::to_string(patch.pnamesIndex) +
+                               ", which its PNAMES did not have; written here, it would name " +
+                               LumpsNameText(names[patch.pnamesIndex]) + ".");
+            }
     pnames->swap(names);
     return {};
 } catch (const std::bad_alloc&) {

@@ -517,6 +517,55 @@ TEST(LumpsTextures, PatchIndicesOutsidePatchNamesAreMarkedAndWrittenBackAsStored
     EXPECT_EQ(image.pixels[2], 5);
 }
 
+
+// A patch whose index was outside its PNAMES must not come to name a patch: not in another
+// document's longer PNAMES (a paste), nor in its own PNAMES grown by names that an edit adds.
+TEST(LumpsTextures, APatchIndexOutsidePatchNamesIsNeverWrittenWhereItWouldNameAPatch)
+{
+    const std::vector<LumpsName> pnames = Names({"PATCH0", "PATCH1"});
+    const ExactCopy lump(TextureLump({{"WALL", 4, 4, {{0, 0, 0}, {0, 0, 2}}}}));
+    std::vector<LumpsTexture> read;
+    ASSERT_EQ(LumpsReadTextures(lump.data, lump.size, pnames, &read).status,
+              LumpsStatus::damaged);
+    LumpsTexture added;
+    added.width = added.height = 4;
+    added.patches.resize(1);
+    added.patches[0].name = LumpsMakeName("NEWONE");
+    const struct {
+        const char* label;
+        std::vector<LumpsName> pnames;
+        std::vector<LumpsTexture> textures;
+        const char* named;  // the patch the bad index would name; null: written as stored
+    } cases[] = {
+        {"its own PNAMES", pnames, read, nullptr},
+        {"another PNAMES too short to reach it", Names({"OTHER0"}), read, nullptr},
+        {"another PNAMES that has a name there", Names({"OTHER0", "OTHER1", "OTHER2"}), read,
+         "OTHER2"},
+        {"its own PNAMES with a name added there", pnames, {read[0], added}, "NEWONE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<LumpsName> written = c.pnames;
+        Bytes bytes;
+        const LumpsResult write = LumpsWriteTextures(c.textures, &written, &bytes);
+        if (c.named == nullptr) {
+            ASSERT_EQ(write.status, LumpsStatus::ok) << write.reason;
+            const ExactCopy back(bytes);
+            std::vector<LumpsTexture> again;
+            LumpsReadTextures(back.data, back.size, written, &again);
+            ASSERT_EQ(again.size(), 1u);
+            EXPECT_EQ(again[0].patches[1].pnamesIndex, 2);
+            EXPECT_TRUE(again[0].patches[1].indexOutsidePnames);
+            continue;
+        }
+        EXPECT_EQ(write.status, LumpsStatus::refused);
+        EXPECT_EQ(write.reason, std::string("Texture \"WALL\" names patch 2, which its PNAMES did "
+                                            "not have; written here, it would name ") +
+                                    c.named + ".");
+        EXPECT_TRUE(bytes.empty());
+        EXPECT_EQ(written, c.pnames);
+    }
+}
 TEST(LumpsReadTextureEntry, TakesPatchNamesFromTheDocumentElseTheIwad)
 {
     const Bytes list = TextureLump({{"WALL", 8, 8, {{0, 0, 1}}}});

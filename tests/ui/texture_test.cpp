@@ -578,20 +578,29 @@ TEST_F(TextureTest, PaletteComesFromTheDocumentTheIwadOrIsGrey)
     }
 
     // An IWAD chosen in the Choose IWAD dialog while the window is open shows at once, and so
-    // does going back to none; a dialog that changes nothing leaves the window as it was.
+    // does going back to none; a dialog that changes nothing leaves the window as it was. An
+    // IWAD that was not there (a drive not yet plugged in) is read again when chosen again.
     HWND window = ActiveChild();
     std::snprintf(app.iwadSlots[2].path, kPathSize, "%s", freedoom.c_str());
+    const std::string later = TestFolder() + "later.wad";
+    std::snprintf(app.iwadSlots[4].path, kPathSize, "%s", later.c_str());
     const struct {
         int item;  // of the dialog's list
         int button;
         const char* source;
+        bool laterThere;  // the file of slot 4 is put in place before the dialog
     } choices[] = {
-        {3, IDOK, "palette: IWAD"},
-        {0, IDCANCEL, "palette: IWAD"},
-        {0, IDOK, "palette: grey (no PLAYPAL)"},
+        {3, IDOK, "palette: IWAD", false},
+        {0, IDCANCEL, "palette: IWAD", false},
+        {0, IDOK, "palette: grey (no PLAYPAL)", false},
+        {5, IDOK, "palette: grey (no PLAYPAL)", false},
+        {5, IDOK, "palette: IWAD", true},
     };
     for (const auto& choice : choices) {
         SCOPED_TRACE(choice.source);
+        if (choice.laterThere) {
+            ASSERT_TRUE(CopyFileA(freedoom.c_str(), later.c_str(), FALSE));
+        }
         ChooseIwadItem(choice.item, choice.button);
         EXPECT_TRUE(Contains(InfoLine(window), choice.source)) << InfoLine(window);
     }
@@ -981,6 +990,22 @@ TEST_F(TextureTest, ABadPatchIndexKeepsItsIndexThroughAnEdit)
     ASSERT_EQ(textures[0].patches.size(), 2u);
     EXPECT_EQ(textures[0].patches[1].pnamesIndex, 7);
     EXPECT_EQ(LumpsNameText(textures[1].name), "GATE");
+
+    // Pasted where PNAMES has an eighth name, the bad patch would become that patch: refused.
+    SelectTextures(window, {0});
+    Command(IDM_COPY);
+    CloseAllChildren();
+    OpenFixtureDocument({{"PNAMES", PatchNamesLump({"P0", "P1", "P2", "P3", "P4", "P5", "P6",
+                                                    "P7"})},
+                         {"TEXTURE1", TextureLump({{"OWN", 8, 8, {{0, 0, 0}}}})}});
+    HWND other = Open("TEXTURE1");
+    SelectTextures(other, {0});
+    Expect("Texture \"WALL\" names patch 7, which its PNAMES did not have; written here, it "
+           "would name P7.",
+           Press(IDOK));
+    Command(IDM_PASTE);
+    EXPECT_EQ(ListBoxItems(ListOf(other)), std::vector<std::string>{"OWN"});
+    EXPECT_EQ(app.docSaved, 1);
 }
 
 // A patch that cannot be drawn is outlined in red over its place; the rest is drawn.
