@@ -180,3 +180,8 @@ bool RunTextureCommand(HWND window, int command, const TextureLump& lump,
     }
     return false;
 }
+
+void EmptyTextureClipboard()
+{
+    clipboard.clear();
+}

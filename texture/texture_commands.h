@@ -25,3 +25,6 @@ struct TextureLump {
 // select in the list read again.
 bool RunTextureCommand(HWND window, int command, const TextureLump& lump,
                        const std::vector<int32_t>& selected, std::vector<int32_t>* select);
+
+// The clipboard of textures emptied, as a run of the program starts.
+void EmptyTextureClipboard();

@@ -17,6 +17,7 @@
 #include "tests/libs/lumps_fixtures.h"
 #include "tests/ui/document_fixture.h"
 #include "tests/ui/harness.h"
+#include "texture/texture_commands.h"
 #include "texture/texture_window.h"
 #include "ui/chosen_iwad.h"
 #include "ui/document.h"
@@ -848,6 +849,7 @@ TEST_F(TextureTest, EachChangeIsOneNoticeToTheOtherWindows)
 TEST_F(TextureTest, EditCommandsRefuseWithoutWhatTheyNeed)
 {
     Start();
+    EmptyTextureClipboard();  // a test before may have copied, in the same process
     OpenFixtureDocument(TextureDocument());
     HWND window = Open("TEXTURE1");
     const struct {
