@@ -3,6 +3,7 @@
 #include <commdlg.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -49,6 +50,10 @@ struct TextWindow {
     // after a change: a caret move costs a search, a change one pass over the text.
     LumpsLineIndex lines;
     bool linesKnown;
+    // The caret's position as last shown, worked out at caret offset positionAt (none after a
+    // change): a key's down, character and up, and the change between, work it out once.
+    LumpsTextPosition caretAt;
+    size_t positionAt;
     LumpsTextFormat format;          // how the entry stores its text
     std::vector<uint8_t> shownBytes;  // the entry's bytes when the window last read or wrote it
     bool pending;                    // edited since the text was last written
@@ -85,15 +90,27 @@ std::string Narrow(const std::u16string& text)
     return narrow;
 }
 
+// The text changed: the line index and the position are worked out again.
+void ForgetPosition(TextWindow& text)
+{
+    text.linesKnown = false;
+    text.positionAt = SIZE_MAX;
+}
+
 void ShowPosition(TextWindow& text)
 {
     std::string shown = text.problem;
     if (shown.empty()) {
-        if (text.wordWrap && !text.linesKnown)
-            text.lines = IndexEditLines(text.edit);
-        text.linesKnown = text.wordWrap;
-        const LumpsTextPosition at =
-            CaretPosition(text.edit, text.wordWrap ? &text.lines : nullptr);
+        const LumpsTextRange selection = EditSelection(text.edit);
+        if (selection.start != selection.end || selection.end != text.positionAt) {
+            if (text.wordWrap && !text.linesKnown)
+                text.lines = IndexEditLines(text.edit);
+            text.linesKnown = text.wordWrap;
+            text.caretAt = CaretPosition(text.edit, text.wordWrap ? &text.lines : nullptr);
+            // A selection's caret may be at either end: worked out again each time.
+            text.positionAt = selection.start == selection.end ? selection.end : SIZE_MAX;
+        }
+        const LumpsTextPosition at = text.caretAt;
         shown = "Ln " + std::to_string(at.line) + ", Col " + std::to_string(at.column);
         if (!text.note.empty())
             shown += "      " + text.note;
@@ -139,7 +156,7 @@ void Layout(HWND window, TextWindow& text)
 void SetEditText(TextWindow& text, const std::u16string& shown)
 {
     text.settingText = true;
-    text.linesKnown = false;
+    ForgetPosition(text);
     SetWindowTextW(text.edit, reinterpret_cast<const wchar_t*>(shown.c_str()));
     text.settingText = false;
 }
@@ -488,7 +505,7 @@ void OnCommand(HWND window, TextWindow& text, WPARAM wParam, LPARAM lParam)
 {
     if (reinterpret_cast<HWND>(lParam) == text.edit && lParam != 0) {
         if (HIWORD(wParam) == EN_CHANGE)
-            text.linesKnown = false;
+            ForgetPosition(text);
         if (HIWORD(wParam) == EN_CHANGE && !text.settingText) {
             text.pending = true;
             if (!text.undoing)
