@@ -38,7 +38,8 @@ LumpsLineIndex IndexEditLines(HWND edit)
     LumpsLineIndex index;
     // The control's own buffer, read in place: a copy of a long text costs more than the index.
     const auto buffer = reinterpret_cast<HLOCAL>(SendMessageW(edit, EM_GETHANDLE, 0, 0));
-    const auto* text = buffer != nullptr ? static_cast<const char16_t*>(LocalLock(buffer)) : nullptr;
+    const auto* text =
+        buffer != nullptr ? static_cast<const char16_t*>(LocalLock(buffer)) : nullptr;
     if (text != nullptr) {
         const auto length = static_cast<size_t>(GetWindowTextLengthW(edit));
         RequireMemory(LumpsIndexLines(text, length, &index));
