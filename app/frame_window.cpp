@@ -256,6 +256,8 @@ static bool CanRead(const std::string& path)
 // The box for a WAD from outside that did not load: the file, and why.
 static std::string LoadFailure(const std::string& path)
 {
+    if (IsFolder(path))
+        return "Could not open file\n" + path + "\nIt is a folder, not a WAD file.";
     return "Could not open file\n" + path + "\n" +
            (CanRead(path) ? "It is not a WAD file that Tarvok can read: its header, directory or "
                             "lumps do not lie inside it."
@@ -354,14 +356,16 @@ static bool CloseDocumentForExit(HWND frame)
 }
 
 // The Choose IWAD dialog; a chosen IWAD that changed is announced to every window, as a change
-// of the document is, for the windows that take from it what the document leaves out.
+// of the document is, for the windows that take from it what the document leaves out. So is one
+// that did not load before (a drive not plugged in then): it is read again.
 static void ChooseIwad(HWND frame)
 {
     const char* before = ChosenIwadPath();
     const std::string chosenBefore = before != nullptr ? before : "";
     DialogBoxParamA(app.appInstance, "CHOOSEIWAD", frame, ChooseIwadProc, 0);
     const char* after = ChosenIwadPath();
-    if (chosenBefore != (after != nullptr ? after : ""))
+    const bool changed = chosenBefore != (after != nullptr ? after : "");
+    if (ForgetFailedChosenIwad() || changed)
         AnnounceChange(nullptr, DocumentChange::chosenIwad);
 }
 

@@ -242,7 +242,7 @@ LRESULT CALLBACK DirWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         OnCreate(window);
         break;
     case WM_SIZE:
-        SwitchMenuOnSize(wParam, app.dirMenu);
+        SwitchMenuOnSize(window, wParam, app.dirMenu);
         if (wParam != SIZE_MINIMIZED)
             LayOut(LOWORD(lParam), HIWORD(lParam));
         break;

@@ -495,7 +495,7 @@ LRESULT CALLBACK EndoomWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_CREATE:
         return OnCreate(window, lParam) ? 0 : -1;
     case WM_SIZE:
-        SwitchMenuOnSize(wParam, app.endoomMenu);
+        SwitchMenuOnSize(window, wParam, app.endoomMenu);
         if (editor != nullptr && !editor->settingScrollBars) {
             if (wParam != SIZE_MINIMIZED)
                 UpdateScrollBars(window, *editor);

@@ -419,7 +419,7 @@ LRESULT CALLBACK MapWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_CREATE:
         return OnCreate(window, lParam) ? 0 : -1;
     case WM_SIZE:
-        SwitchMenuOnSize(wParam, app.mapMenu);
+        SwitchMenuOnSize(window, wParam, app.mapMenu);
         if (view != nullptr && wParam != SIZE_MINIMIZED)
             LayOut(window, *view, LOWORD(lParam), HIWORD(lParam));
         break;

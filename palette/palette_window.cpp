@@ -72,7 +72,7 @@ void ComputeLayout(HWND window, PaletteEditor& editor)
 
 void LayOut(HWND window, WPARAM sizeType, int clientWidth, int clientHeight)
 {
-    SwitchMenuOnSize(sizeType, app.playpalMenu);
+    SwitchMenuOnSize(window, sizeType, app.playpalMenu);
     PaletteEditor* editor = RecordOf<PaletteEditor>(window);
     if (sizeType == SIZE_MINIMIZED || editor == nullptr)
         return;

@@ -230,7 +230,7 @@ LRESULT CALLBACK SoundWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_CREATE:
         return OnCreate(window, lParam) ? 0 : -1;
     case WM_SIZE:
-        SwitchMenuOnSize(wParam, app.soundMenu);
+        SwitchMenuOnSize(window, wParam, app.soundMenu);
         if (w != nullptr && wParam != SIZE_MINIMIZED)
             PlaceControls(window, *w, LOWORD(lParam), HIWORD(lParam));
         break;

@@ -558,7 +558,7 @@ LRESULT CALLBACK TextWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_CREATE:
         return OnCreate(window, lParam) ? 0 : -1;
     case WM_SIZE:
-        SwitchMenuOnSize(wParam, app.textMenu);
+        SwitchMenuOnSize(window, wParam, app.textMenu);
         if (text != nullptr && wParam != SIZE_MINIMIZED)
             Layout(window, *text);
         break;

@@ -566,7 +566,7 @@ void OnSize(HWND window, WPARAM sizeType, int clientWidth, int clientHeight)
     const TextureWindow* shown = activeWindow != nullptr ? activeWindow : w;
     if (shown != nullptr)
         SetEditCommands(shown->kind);
-    SwitchMenuOnSize(sizeType, app.texMenu);
+    SwitchMenuOnSize(window, sizeType, app.texMenu);
     if (w != nullptr && sizeType != SIZE_MINIMIZED)
         PlaceControls(window, *w, clientWidth, clientHeight);
 }

@@ -47,6 +47,14 @@ const WadRecord* ChosenIwad()
     return cache.loaded ? &cache.record : nullptr;
 }
 
+bool ForgetFailedChosenIwad()
+{
+    if (!cache.tried || cache.loaded)
+        return false;
+    cache.tried = false;
+    return true;
+}
+
 void ReleaseChosenIwad()
 {
     PellamDeallocWad(&cache.record);

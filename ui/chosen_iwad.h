@@ -12,5 +12,9 @@ const WadRecord* ChosenIwad();
 // The path ChosenIwad reads, or null when no IWAD is chosen.
 const char* ChosenIwadPath();
 
+// Forgets a load of the chosen IWAD that failed, so that the next ChosenIwad reads the file again
+// (it may be there now); true when there was one. A loaded IWAD is kept.
+bool ForgetFailedChosenIwad();
+
 // Gives the loaded IWAD's memory back (at shutdown).
 void ReleaseChosenIwad();

@@ -98,8 +98,11 @@ void SwitchMenuOnActivate(HWND child, LPARAM activated, const FrameMenu& own)
     ShowFrameMenu(reinterpret_cast<HWND>(activated) == child ? own : app.defMenu);
 }
 
-void SwitchMenuOnSize(WPARAM sizeType, const FrameMenu& own)
+void SwitchMenuOnSize(HWND child, WPARAM sizeType, const FrameMenu& own)
 {
+    // Tile and Cascade size every child: only the active one's size decides the menu.
+    if (reinterpret_cast<HWND>(SendMessageA(app.mdiClient, WM_MDIGETACTIVE, 0, 0)) != child)
+        return;
     ShowFrameMenu(sizeType == SIZE_MINIMIZED ? app.defMenu : own);
 }
 

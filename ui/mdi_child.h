@@ -72,8 +72,9 @@ void ShowFrameMenu(const FrameMenu& menu);
 // DEFMENU otherwise.
 void SwitchMenuOnActivate(HWND child, LPARAM activated, const FrameMenu& own);
 
-// WM_SIZE of such a child: DEFMENU when minimised, its own menu otherwise.
-void SwitchMenuOnSize(WPARAM sizeType, const FrameMenu& own);
+// WM_SIZE of such a child while it is the active one: DEFMENU when minimised, its own menu
+// otherwise. The size of another child (Tile, Cascade) leaves the menu as it is.
+void SwitchMenuOnSize(HWND child, WPARAM sizeType, const FrameMenu& own);
 
 // The rule of a child whose keyboard input belongs to one control, its list: the control takes the
 // focus whenever the child gets it (the frame activated again, a box or dialog closed) or becomes

@@ -4,6 +4,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "resource.h"
 #include "tests/libs/lumps_fixtures.h"
@@ -69,7 +71,7 @@ protected:
         Start();
         MoveWindow(app.frameWnd, 0, 0, frame.cx, frame.cy, TRUE);
         Pump();
-        std::vector<FixtureEntry> entries = {{"PLAYPAL", Bytes(768)},
+        std::vector<FixtureEntry> entries = {{"PLAYPAL", Bytes(14 * 768)},
                                              {"ENDOOM", std::vector<uint8_t>(4000, 0x07)},
                                              {"BIGPIC", lumptest::SolidPicture(600, 300, 4)},
                                              {"DSTONE", soundtest::DmxLump(11025, Bytes(8000))},
@@ -147,6 +149,30 @@ TEST_F(EntryWindowSizeTest, EntryWindowsOpenWithinASmallerMdiClient)
             << WindowText(window);
         EXPECT_EQ(placed.bottom, std::max(room.bottom, limits.ptMinTrackSize.y))
             << WindowText(window);
+    }
+    EXPECT_TRUE(Shown().empty());
+}
+
+// Tile and Cascade size every window, the inactive ones too: the menu stays the active one's.
+TEST_F(EntryWindowSizeTest, ArrangingTheWindowsKeepsTheActiveWindowsMenu)
+{
+    OpenEntries({1400, 1000});
+    const struct {
+        int entry;
+        HMENU menu;
+    } windows[] = {{0, app.playpalMenu.menu}, {kEndoom, app.endoomMenu.menu},
+                   {kPicture, app.texMenu.menu}, {kSound, app.soundMenu.menu},
+                   {kText, app.textMenu.menu}, {kMap, app.mapMenu.menu}};
+    std::vector<std::pair<HWND, HMENU>> opened = {{app.dirWnd, app.dirMenu.menu}};
+    for (const auto& w : windows)
+        opened.emplace_back(Open(w.entry), w.menu);
+    for (const auto& [window, menu] : opened) {
+        ASSERT_TRUE(IsWindow(window));
+        for (UINT arrange : {IDM_TILEHORZ, IDM_TILEVERT, IDM_CASCADE}) {
+            ActivateChild(window);
+            Command(static_cast<int>(arrange));
+            EXPECT_EQ(GetMenu(app.frameWnd), menu) << WindowText(window) << " " << arrange;
+        }
     }
     EXPECT_TRUE(Shown().empty());
 }

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "app/frame_window.h"
+#include "app/running_copy.h"
 #include "dirwin/dir_window.h"
 #include "endoom/endoom_window.h"
 #include "lumps.h"
@@ -493,6 +494,30 @@ TEST_F(OutsideFilesTest, APathHandedOverWhileADialogIsOpenOpensWhenItCloses)
     EXPECT_EQ(Entries(), (std::vector<std::string>{"LUMPA:4", "MARKER:0"}));
 }
 
+// A second start while the running copy is still starting, its frame not made yet (Wine takes a
+// tenth of a second for a process's first window): the path waits for the frame and opens.
+TEST_F(OutsideFilesTest, APathHandedOverBeforeTheFrameIsMadeOpensOnceItIs)
+{
+    static std::string wad;
+    wad = WadFile();
+    HANDLE second = CreateThread(
+        nullptr, 0,
+        [](LPVOID) -> DWORD {
+            HandToRunningCopy(wad.c_str());
+            return 0;
+        },
+        nullptr, 0, nullptr);
+    ASSERT_NE(second, nullptr);
+    Sleep(300);
+    Start();
+    while (MsgWaitForMultipleObjects(1, &second, FALSE, 10000, QS_ALLINPUT) != WAIT_OBJECT_0)
+        Pump();
+    CloseHandle(second);
+    Pump();
+    EXPECT_EQ(std::string(app.currentPath), wad);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"LUMPA:4", "MARKER:0"}));
+}
+
 // A second start without a file: the frame comes to the front, restored, and nothing else.
 TEST_F(OutsideFilesTest, AnEmptyHandedPathBringsTheFrameToTheFrontOnly)
 {
@@ -658,24 +683,27 @@ TEST_F(OutsideFilesTest, AWadFromOutsideThatDoesNotLoadKeepsTheOpenOne)
     const struct {
         const char* label;
         bool handedOver;  // else dropped on the frame
-        bool exists;      // else a file that is not there
+        char bad;         // 'f': a file that is not a WAD, 'm': not there, 'd': a folder
         const char* reason;
     } cases[] = {
-        {"dropped, not a WAD", false, true,
+        {"dropped, not a WAD", false, 'f',
          "It is not a WAD file that Tarvok can read: its header, directory or lumps do not lie "
          "inside it."},
-        {"handed over, not a WAD", true, true,
+        {"handed over, not a WAD", true, 'f',
          "It is not a WAD file that Tarvok can read: its header, directory or lumps do not lie "
          "inside it."},
-        {"handed over, not there", true, false,
+        {"handed over, not there", true, 'm',
          "The file cannot be read: it is not there any more, or it is in use."},
+        {"handed over, a folder", true, 'd', "It is a folder, not a WAD file."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         Start();
         const std::string bad = TestFolder() + "bad.wad";
-        if (c.exists)
+        if (c.bad == 'f')
             WriteFile(bad, {'P', 'W', 'A', 'D', 9, 0, 0, 0, 99, 0, 0, 0});
+        if (c.bad == 'd')
+            CreateDirectoryA(bad.c_str(), nullptr);
         ChangedDocument();
         HWND directory = app.dirWnd;
         Expect(std::string(kCouldNotOpen) + "\n" + bad + "\n" + c.reason, Press(IDOK));

@@ -577,20 +577,29 @@ TEST_F(TextureTest, PaletteComesFromTheDocumentTheIwadOrIsGrey)
     }
 
     // An IWAD chosen in the Choose IWAD dialog while the window is open shows at once, and so
-    // does going back to none; a dialog that changes nothing leaves the window as it was.
+    // does going back to none; a dialog that changes nothing leaves the window as it was. An
+    // IWAD that was not there (a drive not yet plugged in) is read again when chosen again.
     HWND window = ActiveChild();
     std::snprintf(app.iwadSlots[2].path, kPathSize, "%s", freedoom.c_str());
+    const std::string later = TestFolder() + "later.wad";
+    std::snprintf(app.iwadSlots[4].path, kPathSize, "%s", later.c_str());
     const struct {
         int item;  // of the dialog's list
         int button;
         const char* source;
+        bool laterThere;  // the file of slot 4 is put in place before the dialog
     } choices[] = {
-        {3, IDOK, "palette: IWAD"},
-        {0, IDCANCEL, "palette: IWAD"},
-        {0, IDOK, "palette: grey (no PLAYPAL)"},
+        {3, IDOK, "palette: IWAD", false},
+        {0, IDCANCEL, "palette: IWAD", false},
+        {0, IDOK, "palette: grey (no PLAYPAL)", false},
+        {5, IDOK, "palette: grey (no PLAYPAL)", false},
+        {5, IDOK, "palette: IWAD", true},
     };
     for (const auto& choice : choices) {
         SCOPED_TRACE(choice.source);
+        if (choice.laterThere) {
+            ASSERT_TRUE(CopyFileA(freedoom.c_str(), later.c_str(), FALSE));
+        }
         ChooseIwadItem(choice.item, choice.button);
         EXPECT_TRUE(Contains(InfoLine(window), choice.source)) << InfoLine(window);
     }
