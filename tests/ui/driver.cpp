@@ -99,13 +99,16 @@ void CALLBACK RunPendingAnswers(HWND, UINT, UINT_PTR timer, DWORD)
             continue;
         std::vector<int> defaults = PushButtonsOf(shown.window, true);
         shown.defaultButton = defaults.empty() ? 0 : defaults.front();
-        session.answeredAt.emplace_back(shown.window, GetTickCount());
+        const HWND window = shown.window;  // an answer's own boxes may grow session.shown
         if (item.answer) {
-            item.answer(shown.window);
+            item.answer(window);
         } else {
             session.report("unexpected window \"" + shown.caption + "\": \"" + shown.text + "\"");
-            Cancel(shown.window);
+            Cancel(window);
         }
+        // The watchdog's 5 s run from the end of the answer: an Inspect's steps may take long on
+        // a busy machine before they press the button.
+        session.answeredAt.emplace_back(window, GetTickCount());
     }
 }
 
