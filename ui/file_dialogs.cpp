@@ -100,6 +100,21 @@ bool ChooseDocumentPath(Kind kind, char* path, DWORD flags, const char* refusal)
     return true;
 }
 
+// A file to write an export to: never the open WAD's own file.
+bool ChooseExportFile(char* path, const char* filter, const char* extension, const char* title,
+                      const char* what)
+{
+    return RunFileDialog(Kind::Save, path, filter, extension, title, kSaveFlags,
+                         "Error saving file") &&
+           !RefusedAsOpenWad(path, what);
+}
+
+bool ChooseImportFile(char* path, const char* filter, const char* extension, const char* title)
+{
+    return RunFileDialog(Kind::Open, path, filter, extension, title, kOpenFlags,
+                         "Could not open file");
+}
+
 }  // namespace
 
 void InitFileDialogs(HWND owner)
@@ -131,69 +146,56 @@ bool ChooseIwadFile(char* path, HWND owner)
 
 bool ChooseLumpToImport(char* path)
 {
-    return RunFileDialog(Kind::Open, path, kLumpFilter, "lmp", "Import Lump", kOpenFlags,
-                         "Could not open file");
+    return ChooseImportFile(path, kLumpFilter, "lmp", "Import Lump");
 }
 
 bool ChooseLumpToExport(char* path)
 {
-    return RunFileDialog(Kind::Save, path, kLumpFilter, "lmp", "Export Lump", kSaveFlags,
-                         "Error saving file") &&
-           !RefusedAsOpenWad(path, "lump");
+    return ChooseExportFile(path, kLumpFilter, "lmp", "Export Lump", "lump");
 }
 
 bool ChoosePaletteToImport(char* path)
 {
-    return RunFileDialog(Kind::Open, path, kPaletteFilter, "pal", "Import Palette", kOpenFlags,
-                         "Could not open file");
+    return ChooseImportFile(path, kPaletteFilter, "pal", "Import Palette");
 }
 
 bool ChoosePaletteToExport(char* path, bool* raw)
 {
-    if (!RunFileDialog(Kind::Save, path, kPaletteExportFilter, "pal", "Export Palette",
-                       kSaveFlags, "Error saving file"))
+    if (!ChooseExportFile(path, kPaletteExportFilter, "pal", "Export Palette", "palette"))
         return false;
     *raw = fileDialog.nFilterIndex == 2;
-    return !RefusedAsOpenWad(path, "palette");
+    return true;
 }
 
 bool ChoosePictureToExport(char* path)
 {
-    return RunFileDialog(Kind::Save, path, kPngFilter, "png", "Export Picture", kSaveFlags,
-                         "Error saving file") &&
-           !RefusedAsOpenWad(path, "picture");
+    return ChooseExportFile(path, kPngFilter, "png", "Export Picture", "picture");
 }
 
 bool ChoosePictureToImport(char* path)
 {
-    return RunFileDialog(Kind::Open, path, kImageFilter, "png", "Import Picture", kOpenFlags,
-                         "Could not open file");
+    return ChooseImportFile(path, kImageFilter, "png", "Import Picture");
 }
 
 bool ChooseTextToImport(char* path)
 {
-    return RunFileDialog(Kind::Open, path, kTextFilter, "txt", "Import Text", kOpenFlags,
-                         "Could not open file");
+    return ChooseImportFile(path, kTextFilter, "txt", "Import Text");
 }
 
 bool ChooseTextToExport(char* path)
 {
-    return RunFileDialog(Kind::Save, path, kTextFilter, "txt", "Export Text", kSaveFlags,
-                         "Error saving file") &&
-           !RefusedAsOpenWad(path, "text");
+    return ChooseExportFile(path, kTextFilter, "txt", "Export Text", "text");
 }
 
 bool ChooseSoundToImport(char* path)
 {
-    return RunFileDialog(Kind::Open, path, kSoundImportFilter, "wav", "Import Sound", kOpenFlags,
-                         "Could not open file");
+    return ChooseImportFile(path, kSoundImportFilter, "wav", "Import Sound");
 }
 
 bool ChooseSoundToExport(char* path, bool midi)
 {
-    return RunFileDialog(Kind::Save, path, midi ? kMidiFilter : kWavFilter, midi ? "mid" : "wav",
-                         "Export Sound", kSaveFlags, "Error saving file") &&
-           !RefusedAsOpenWad(path, "sound");
+    return ChooseExportFile(path, midi ? kMidiFilter : kWavFilter, midi ? "mid" : "wav",
+                            "Export Sound", "sound");
 }
 
 std::string FullPath(const char* path)
